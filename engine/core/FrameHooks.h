@@ -8,6 +8,7 @@ namespace engine {
 
 enum class FramePhase {
     BeginFrame,   // before any update: poll input, network, decoders
+    FixedStep,    // once per fixed step, after fixedUpdate (physics)
     AfterUpdate,  // after update, routines and lateUpdate
     Render,       // draw the frame
     EndFrame,     // after end-of-frame routines and destruction
