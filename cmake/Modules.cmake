@@ -19,7 +19,7 @@ endfunction()
 # .cpp in a test folder, registered with CTest under a label.
 function(lumora_test_suite name)
   cmake_parse_arguments(T "" "DIR;LABEL" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${T_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
