@@ -6,10 +6,7 @@
 
 namespace engine {
 
-AudioEmitter::~AudioEmitter() {
-    // The mixer outlives every emitter, but a program that shut the audio down first has none.
-    if (AudioSystem::initialized()) stop();
-}
+AudioEmitter::~AudioEmitter() { stop(); }
 
 AudioEmitter::AudioEmitter(const AudioEmitter& other)
     : clip_(other.clip_), volume_(other.volume_), pitch_(other.pitch_), loop_(other.loop_), mute_(other.mute_) {}
@@ -67,13 +64,19 @@ void AudioEmitter::playOneShot(const AudioClipPtr& clip, float volumeScale) {
 }
 
 void AudioEmitter::stop() {
+    paused_ = false;
+    startTime_ = 0.0f;
+    // After the audio has been shut down (the program is ending) there is nothing left to stop.
+    if (!AudioSystem::initialized()) {
+        main_ = 0;
+        oneShots_.clear();
+        return;
+    }
     Mixer& m = AudioSystem::mixer();
     if (main_) m.stop(main_);
     main_ = 0;
     for (const auto& o : oneShots_) m.stop(o.id);
     oneShots_.clear();
-    paused_ = false;
-    startTime_ = 0.0f;
 }
 
 void AudioEmitter::pause() {

@@ -42,7 +42,7 @@ TEST_P(OggLength, DecodesToTheEncodedLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, OggLength,
-                         ::testing::Values(OggCase{1, 44100, 1.5}, OggCase{2, 22050, 0.25}, OggCase{1, 48000, 3.0}));
+                         ::testing::Values(OggCase{1, 44100, 1.5}, OggCase{2, 22050, 0.2}, OggCase{1, 48000, 3.0}));
 
 TEST(AudioClip, LoadsFromAPathWithOrWithoutFileScheme) {
     auto dir = fixtures::scratchFolder("clip-paths");
@@ -63,7 +63,7 @@ TEST(AudioClip, DecodesTheMp3Fixture) {
     EXPECT_EQ(clip->frequency(), 22050);
     // The encoder's delay and padding are trimmed (gapless), so the length is the tone's own.
     EXPECT_NEAR(clip->length(), 0.5, 0.002);
-    EXPECT_NEAR(rms(clip->data()), 0.125 / std::sqrt(2.0) * 1.0, 0.2);
+    EXPECT_NEAR(rms(clip->data()), 0.125 / std::sqrt(2.0), 0.01);  // the tool's tone has amplitude 1/8
 }
 
 struct WavCase {
@@ -136,12 +136,19 @@ TEST(AudioClip, MissingFileFailsWithAnErrorText) {
 }
 
 TEST(AudioClip, StreamedClipKnowsItsLengthAndGivesTheSameSamples) {
-    const std::vector<std::pair<const char*, fixtures::Bytes>> sources = {
-        {"s.ogg", fixtures::encodeOggVorbis(fixtures::sine(1.0, 22050, 2), 2, 22050)},
-        {"s.wav", fixtures::encodeWav(fixtures::sine(1.0, 22050, 2), 2, 22050, fixtures::WavEncoding::S16)},
-        {"s.mp3", *engine::files::readBytes(std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/av/tone_440hz_half_second.mp3")},
+    struct Source {
+        const char* name;
+        fixtures::Bytes bytes;
+        float tolerance;
     };
-    for (const auto& [name, bytes] : sources) {
+    // An MP3 decoder started at a seek point has a slightly different synthesis history; a sample
+    // out of place would still differ by far more (a step of the tone is about 0.06).
+    const std::vector<Source> sources = {
+        {"s.ogg", fixtures::encodeOggVorbis(fixtures::sine(1.0, 22050, 2), 2, 22050), 1e-5f},
+        {"s.wav", fixtures::encodeWav(fixtures::sine(1.0, 22050, 2), 2, 22050, fixtures::WavEncoding::S16), 0.0f},
+        {"s.mp3", *engine::files::readBytes(std::string(LUMORA_SOURCE_DIR) + "/tests/fixtures/av/tone_440hz_half_second.mp3"), 2e-3f},
+    };
+    for (const auto& [name, bytes, tolerance] : sources) {
         auto whole = AudioClip::fromBytes(bytes, name);
         auto streamed = AudioClip::fromBytes(bytes, name, nullptr, engine::AudioLoadMode::Stream);
         ASSERT_TRUE(whole && streamed) << name;
@@ -153,7 +160,7 @@ TEST(AudioClip, StreamedClipKnowsItsLengthAndGivesTheSameSamples) {
         std::vector<float> a(frames * whole->channels()), b(a.size(), 1.0f);
         ASSERT_TRUE(whole->getData(a.data(), frames, offset));
         ASSERT_TRUE(streamed->getData(b.data(), frames, offset));
-        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 1e-5f) << name << " at " << i;
+        for (std::size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], tolerance) << name << " at " << i;
         EXPECT_EQ(b.back(), 0.0f);
     }
 }
