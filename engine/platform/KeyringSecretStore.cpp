@@ -30,16 +30,72 @@ const SecretSchema* schema() {
     return &s;
 }
 
-// Only a configured bus is used: without one, GLib would try to autolaunch a bus through X11,
-// which can take long or start stray daemons.
-bool sessionBusConfigured() {
+constexpr int kConnectTimeoutMs = 1500;
+
+// The session bus address, or "" when none is configured. Only a configured bus is used: without
+// one, GLib would try to autolaunch a bus through X11, which can take long or start stray daemons.
+std::string sessionBusAddress() {
     const char* addr = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (addr && *addr) return true;
+    if (addr && *addr) return addr;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime) return false;
+    if (!runtime || !*runtime) return "";
     struct stat st {};
     std::string socket = std::string(runtime) + "/bus";
-    return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+    if (::stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return "";
+    gchar* escaped = g_dbus_address_escape_value(socket.c_str());
+    std::string out = std::string("unix:path=") + escaped;
+    g_free(escaped);
+    return out;
+}
+
+// Connecting can hang on a bus socket whose listener never answers (a stuck daemon), and GLib
+// offers no timeout for it; so the connection is made asynchronously on a private main context and
+// given up after a bound. A given-up attempt keeps its state alive until GLib lets go of it.
+struct ConnectAttempt {
+    GDBusConnection* connection = nullptr;
+    bool finished = false;
+    bool abandoned = false;
+};
+
+void connectDone(GObject*, GAsyncResult* result, gpointer data) {
+    auto* attempt = static_cast<ConnectAttempt*>(data);
+    GError* err = nullptr;
+    attempt->connection = g_dbus_connection_new_for_address_finish(result, &err);
+    if (err) g_error_free(err);
+    attempt->finished = true;
+    if (attempt->abandoned) {
+        if (attempt->connection) g_object_unref(attempt->connection);
+        delete attempt;
+    }
+}
+
+GDBusConnection* connectWithTimeout(const std::string& address) {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    auto* attempt = new ConnectAttempt;
+    GCancellable* cancel = g_cancellable_new();
+    g_dbus_connection_new_for_address(
+        address.c_str(),
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, cancel, connectDone, attempt);
+    gint64 deadline = g_get_monotonic_time() + kConnectTimeoutMs * 1000;
+    while (!attempt->finished && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(context, FALSE);
+        if (!attempt->finished) g_usleep(2000);
+    }
+    GDBusConnection* connection = nullptr;
+    if (attempt->finished) {
+        connection = attempt->connection;
+        delete attempt;
+    } else {
+        attempt->abandoned = true;
+        g_cancellable_cancel(cancel);
+    }
+    g_object_unref(cancel);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    return connection;
 }
 
 GVariant* busCall(GDBusConnection* bus, const char* method, GVariant* args, const char* replyType,
@@ -148,22 +204,24 @@ private:
 }  // namespace
 
 bool secretServiceAvailable() {
-    if (!sessionBusConfigured()) return false;
-    GError* err = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-    if (!bus) {
-        if (err) g_error_free(err);
-        return false;
-    }
-    // The shared connection would otherwise end the whole process if the bus went away.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    std::string address = sessionBusAddress();
+    if (address.empty()) return false;
+    GDBusConnection* bus = connectWithTimeout(address);
+    if (!bus) return false;
     bool answers = serviceAnswers(bus);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     return answers;
 }
 
 std::unique_ptr<SecretStore> makeKeyringSecretStore() {
     if (!secretServiceAvailable()) return nullptr;
+    // libsecret talks over GLib's shared session connection, which by default ends the whole
+    // process when the bus goes away; a lost keyring must only fail the calls.
+    if (GDBusConnection* shared = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+        g_dbus_connection_set_exit_on_close(shared, FALSE);
+        g_object_unref(shared);
+    }
     return std::make_unique<KeyringSecretStore>();
 }
 

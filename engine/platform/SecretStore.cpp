@@ -177,23 +177,63 @@ bool MemorySecretStore::remove(const std::string& key) {
 
 // --- choice -------------------------------------------------------------------------------------
 
+namespace {
+
+// The Secret Service first; the file when the service refuses (no default collection, a locked
+// keyring with nobody to unlock it). A value written to the service is removed from the file so
+// that no stale copy stays in it.
+class KeyringWithFileStore : public SecretStore {
+public:
+    KeyringWithFileStore(std::unique_ptr<SecretStore> keyring, std::unique_ptr<FileSecretStore> file)
+        : keyring_(std::move(keyring)), file_(std::move(file)) {}
+
+    std::optional<std::string> get(const std::string& key) override {
+        if (auto v = keyring_->get(key)) return v;
+        if (!files::isFile(file_->path())) return std::nullopt;
+        return file_->get(key);
+    }
+    bool set(const std::string& key, const std::string& value) override {
+        if (keyring_->set(key, value)) {
+            if (files::isFile(file_->path())) file_->remove(key);
+            return true;
+        }
+        if (!isValidSecretKey(key)) return false;
+        warning("Secret store: the Secret Service refused the value; keeping it in " + file_->path());
+        return file_->set(key, value);
+    }
+    bool remove(const std::string& key) override {
+        bool a = keyring_->remove(key);
+        bool b = file_->remove(key);
+        return a && b;
+    }
+    const char* backendName() const override { return "secret-service"; }
+
+private:
+    std::unique_ptr<SecretStore> keyring_;
+    std::unique_ptr<FileSecretStore> file_;
+};
+
+// Secrets written by an earlier run without a keyring move into it, so nobody is logged out.
+void moveFileIntoKeyring(const std::string& filePath, SecretStore& keyring) {
+    auto text = files::readText(filePath);
+    if (!text) return;
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (!json.is_object()) return;
+    bool moved = true;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.value().is_string() && isValidSecretKey(it.key()))
+            moved = keyring.set(it.key(), it.value().get<std::string>()) && moved;
+    if (moved) files::removeFile(filePath);
+}
+
+}  // namespace
+
 std::unique_ptr<SecretStore> makeSecretStore() {
     std::string filePath = files::join(files::dataFolder(), FileSecretStore::kFileName);
     if (auto keyring = makeKeyringSecretStore()) {
-        // Secrets written by an earlier run without a keyring move into it, so nobody is logged out.
-        if (files::isFile(filePath)) {
-            bool moved = true;
-            if (auto doc = files::readText(filePath)) {
-                auto json = nlohmann::json::parse(*doc, nullptr, false);
-                if (json.is_object())
-                    for (auto it = json.begin(); it != json.end(); ++it)
-                        if (it.value().is_string() && isValidSecretKey(it.key()))
-                            moved = keyring->set(it.key(), it.value().get<std::string>()) && moved;
-            }
-            if (moved) files::removeFile(filePath);
-        }
+        if (files::isFile(filePath)) moveFileIntoKeyring(filePath, *keyring);
         log("Secret store: Secret Service");
-        return keyring;
+        return std::make_unique<KeyringWithFileStore>(std::move(keyring), std::make_unique<FileSecretStore>(filePath));
     }
     log("Secret store: file " + filePath + " (no Secret Service on the session bus)");
     return std::make_unique<FileSecretStore>(filePath);
