@@ -3,8 +3,8 @@
 // selection. Opening one gives an operation a routine can await; the result also goes to an
 // optional callback, once, when the dialog closes.
 //
-// The in-app picker panel is drawn with the engine UI and lives beside it; this header holds the
-// interface and the test double.
+// The app's picker is an in-app panel drawn with the engine UI, so it lives with the UI layer; this
+// header holds the interface it implements and the test double.
 #include <functional>
 #include <memory>
 #include <string>

@@ -175,43 +175,37 @@ bool MemorySecretStore::remove(const std::string& key) {
     return true;
 }
 
+// --- keyring with file ----------------------------------------------------------------------------
+
+KeyringWithFileStore::KeyringWithFileStore(std::unique_ptr<SecretStore> keyring, std::unique_ptr<FileSecretStore> file)
+    : keyring_(std::move(keyring)), file_(std::move(file)) {}
+
+std::optional<std::string> KeyringWithFileStore::get(const std::string& key) {
+    if (auto v = keyring_->get(key)) return v;
+    if (!files::isFile(file_->path())) return std::nullopt;
+    return file_->get(key);
+}
+
+bool KeyringWithFileStore::set(const std::string& key, const std::string& value) {
+    if (keyring_->set(key, value)) {
+        // No stale copy may stay in the file once the keyring holds the value.
+        if (files::isFile(file_->path())) file_->remove(key);
+        return true;
+    }
+    if (!isValidSecretKey(key)) return false;
+    warning("Secret store: the Secret Service refused the value; keeping it in " + file_->path());
+    return file_->set(key, value);
+}
+
+bool KeyringWithFileStore::remove(const std::string& key) {
+    bool a = keyring_->remove(key);
+    bool b = file_->remove(key);
+    return a && b;
+}
+
 // --- choice -------------------------------------------------------------------------------------
 
 namespace {
-
-// The Secret Service first; the file when the service refuses (no default collection, a locked
-// keyring with nobody to unlock it). A value written to the service is removed from the file so
-// that no stale copy stays in it.
-class KeyringWithFileStore : public SecretStore {
-public:
-    KeyringWithFileStore(std::unique_ptr<SecretStore> keyring, std::unique_ptr<FileSecretStore> file)
-        : keyring_(std::move(keyring)), file_(std::move(file)) {}
-
-    std::optional<std::string> get(const std::string& key) override {
-        if (auto v = keyring_->get(key)) return v;
-        if (!files::isFile(file_->path())) return std::nullopt;
-        return file_->get(key);
-    }
-    bool set(const std::string& key, const std::string& value) override {
-        if (keyring_->set(key, value)) {
-            if (files::isFile(file_->path())) file_->remove(key);
-            return true;
-        }
-        if (!isValidSecretKey(key)) return false;
-        warning("Secret store: the Secret Service refused the value; keeping it in " + file_->path());
-        return file_->set(key, value);
-    }
-    bool remove(const std::string& key) override {
-        bool a = keyring_->remove(key);
-        bool b = file_->remove(key);
-        return a && b;
-    }
-    const char* backendName() const override { return "secret-service"; }
-
-private:
-    std::unique_ptr<SecretStore> keyring_;
-    std::unique_ptr<FileSecretStore> file_;
-};
 
 // Secrets written by an earlier run without a keyring move into it, so nobody is logged out.
 void moveFileIntoKeyring(const std::string& filePath, SecretStore& keyring) {

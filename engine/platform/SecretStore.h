@@ -60,7 +60,23 @@ private:
     std::map<std::string, std::string> entries_;
 };
 
-// The app's store: the Secret Service when available, else FileSecretStore in the data folder.
+// The Secret Service first, the file when the service refuses a write (no default collection, a
+// locked keyring with nobody to unlock it). A value the service took is removed from the file.
+class KeyringWithFileStore : public SecretStore {
+public:
+    KeyringWithFileStore(std::unique_ptr<SecretStore> keyring, std::unique_ptr<FileSecretStore> file);
+    std::optional<std::string> get(const std::string& key) override;
+    bool set(const std::string& key, const std::string& value) override;
+    bool remove(const std::string& key) override;
+    const char* backendName() const override { return "secret-service"; }
+
+private:
+    std::unique_ptr<SecretStore> keyring_;
+    std::unique_ptr<FileSecretStore> file_;
+};
+
+// The app's store: the Secret Service when available (KeyringWithFileStore, after moving secrets
+// an earlier run left in the file into it), else FileSecretStore in the data folder.
 std::unique_ptr<SecretStore> makeSecretStore();
 
 }  // namespace engine

@@ -144,3 +144,39 @@ TEST(MemorySecretStore, BehavesLikeAStore) {
     EXPECT_EQ(store.get("access_token"), std::nullopt);
     EXPECT_FALSE(store.set("a/b", "t"));
 }
+
+namespace {
+// A keyring that can be told to refuse writes, as a locked one without a prompt does.
+struct SwitchableKeyring : MemorySecretStore {
+    bool refuse = false;
+    bool set(const std::string& key, const std::string& value) override {
+        return !refuse && MemorySecretStore::set(key, value);
+    }
+};
+}  // namespace
+
+TEST(KeyringWithFileStore, FallsBackToTheFileAndLeavesNoStaleCopyThere) {
+    TempFolder data;
+    std::string path = data / "secrets.json";
+    auto keyringOwned = std::make_unique<SwitchableKeyring>();
+    auto* keyring = keyringOwned.get();
+    KeyringWithFileStore store(std::move(keyringOwned), std::make_unique<FileSecretStore>(path));
+    LogCapture logs;
+
+    keyring->refuse = true;
+    ASSERT_TRUE(store.set("access_token", kToken));
+    EXPECT_EQ(store.get("access_token"), kToken);
+    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_TRUE(logs.contains("refused the value"));
+
+    // Once the keyring takes it, the file copy goes.
+    keyring->refuse = false;
+    ASSERT_TRUE(store.set("access_token", "newer"));
+    EXPECT_EQ(store.get("access_token"), "newer");
+    EXPECT_EQ(filesContaining(data.path(), kToken), std::vector<std::string>{});
+    EXPECT_EQ(FileSecretStore(path).get("access_token"), std::nullopt);
+
+    EXPECT_TRUE(store.remove("access_token"));
+    EXPECT_EQ(store.get("access_token"), std::nullopt);
+    EXPECT_FALSE(logs.contains(kToken));
+}

@@ -71,7 +71,7 @@ TEST(ScriptedWebView, AnswersScriptsFromItsTableAndPassesMessages) {
 
     std::string path;
     view.onMessageReceived.add([&](const WebViewMessage& m) { path = m.path; });
-    view.sendMessage("uniapp://back?from=page");
+    view.sendMessage("lumora://back?from=page");
     EXPECT_EQ(path, "back");
 }
 
