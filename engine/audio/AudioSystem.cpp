@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "engine/core/FrameHooks.h"
 #include "engine/core/Log.h"
@@ -21,6 +22,9 @@ struct State {
     int hookId = 0;
     float globalVolume = 1.0f;
     bool paused = false;
+    std::function<void(const float*, int)> tap;
+    std::vector<float> virtualBuffer;
+    double virtualCarry = 0.0;  // fractions of an output frame left from earlier updates
 };
 
 // Never freed: sources held in static storage may still call in while the program exits, and the
@@ -72,6 +76,8 @@ void AudioSystem::init(const AudioOptions& options) {
     s.mixer.setOutputFrequency(options.frequency);
     s.mixer.setMasterGain(s.globalVolume);
     s.paused = false;
+    s.tap = nullptr;
+    s.virtualCarry = 0.0;
     g_state = &s;
     if (options.openDevice) openDevice(s);
     if (options.frameHook)
@@ -97,10 +103,25 @@ Mixer& AudioSystem::mixer() { return state().mixer; }
 
 bool AudioSystem::hasDevice() { return state().device != 0; }
 
+bool AudioSystem::outputRunning() {
+    State& s = state();
+    return s.device != 0 || s.options.virtualOutput;
+}
+
+void AudioSystem::setOutputTap(std::function<void(const float*, int)> tap) { state().tap = std::move(tap); }
+
 void AudioSystem::update(float dt) {
     State& s = state();
     if (s.paused) return;
     s.mixer.advance(dt);
+    if (s.device || !s.options.virtualOutput || !(dt > 0.0f)) return;
+    double want = static_cast<double>(dt) * s.mixer.outputFrequency() + s.virtualCarry;
+    auto frames = static_cast<int>(want);
+    s.virtualCarry = want - frames;
+    s.virtualBuffer.resize(static_cast<std::size_t>(frames) * 2);
+    if (frames == 0) return;
+    s.mixer.render(s.virtualBuffer.data(), frames);
+    if (s.tap) s.tap(s.virtualBuffer.data(), frames);
 }
 
 void AudioSystem::setGlobalVolume(float volume) {

@@ -3,6 +3,8 @@
 // with no device (no driver, CI with SDL_AUDIODRIVER=dummy or none at all) everything behaves the
 // same, silently. Logical playback state moves on the engine clock: the frame loop calls update()
 // through a begin-frame hook, and tests may call it themselves.
+#include <functional>
+
 #include "engine/audio/Mixer.h"
 
 namespace engine {
@@ -12,6 +14,9 @@ struct AudioOptions {
     bool frameHook = true;   // false: the caller drives update()
     int frequency = 48000;   // asked of the device; it may choose another
     int bufferFrames = 1024;
+    // With no device, update() mixes the frame's worth of output itself and drops it (or hands it
+    // to the output tap), so streams are consumed on the engine clock just as a device would.
+    bool virtualOutput = true;
 };
 
 class AudioSystem {
@@ -24,6 +29,11 @@ public:
 
     static Mixer& mixer();
     static bool hasDevice();
+    // Something consumes the mixer's output: the device, or the virtual output.
+    static bool outputRunning();
+    // Receives what the virtual output mixes (stereo interleaved, frames long); tools and tests
+    // listen here. Not called when a device plays the output.
+    static void setOutputTap(std::function<void(const float* samples, int frames)> tap);
 
     // Moves logical playback on by dt seconds of real time (unscaled: a paused game's time scale
     // does not freeze its sounds).

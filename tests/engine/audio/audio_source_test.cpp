@@ -164,6 +164,7 @@ protected:
         AudioOptions options;
         options.openDevice = false;
         options.frameHook = false;
+        options.virtualOutput = false;
         options.frequency = 48000;
         AudioSystem::init(options);
     }
