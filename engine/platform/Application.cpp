@@ -1,19 +1,15 @@
 #include "engine/platform/Application.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-namespace {
-bool g_quit = false;
-}
-
 void requestQuit() {
-    if (!g_quit) log("Quit requested");
-    g_quit = true;
+    if (!Engine::quitRequested()) log("Quit requested");
+    Engine::quit();
 }
 
-bool quitRequested() { return g_quit; }
-void clearQuitRequest() { g_quit = false; }
+bool quitRequested() { return Engine::quitRequested(); }
 
 }  // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
-// A request to end the run. Anything may ask; the frame loop reads the flag and shuts down in
-// order (quit callbacks, services) instead of the process ending in the middle of a frame.
+// The app asking to end the run (the agreement's Disagree, a home button that closes the app). It
+// is the frame loop's own quit flag (Engine::quit), so the loop ends after the frame and shuts down
+// in order instead of the process ending in the middle of a frame.
 
 namespace engine {
 
 void requestQuit();
 bool quitRequested();
-void clearQuitRequest();  // a new run in the same process (tests)
 
 }  // namespace engine

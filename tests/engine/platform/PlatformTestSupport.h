@@ -47,6 +47,6 @@ private:
     std::optional<std::string> old_;
 };
 
-inline void nextFrame() { engine::runFrameHooks(engine::FramePhase::BeginFrame); }
+inline void stepFrameHooks() { engine::runFrameHooks(engine::FramePhase::BeginFrame); }
 
 }  // namespace platform_test

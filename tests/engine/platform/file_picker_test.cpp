@@ -4,7 +4,7 @@
 #include "engine/platform/FilePicker.h"
 
 using namespace engine;
-using platform_test::nextFrame;
+using platform_test::stepFrameHooks;
 
 TEST(ScriptedFilePicker, QueuedResultsArriveOnTheNextFrameOnce) {
     ScriptedFilePicker picker;
@@ -22,7 +22,7 @@ TEST(ScriptedFilePicker, QueuedResultsArriveOnTheNextFrameOnce) {
     EXPECT_EQ(op->request().title, "Load");
     EXPECT_EQ(op->request().confirmLabel, "Select");
     EXPECT_FALSE(op->isDone());
-    nextFrame();
+    stepFrameHooks();
     ASSERT_TRUE(op->isDone());
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(seen.success);
@@ -32,7 +32,7 @@ TEST(ScriptedFilePicker, QueuedResultsArriveOnTheNextFrameOnce) {
     EXPECT_EQ(op->result().paths.size(), 2u);
 
     auto cancelled = picker.open({});
-    nextFrame();
+    stepFrameHooks();
     EXPECT_TRUE(cancelled->isDone());
     EXPECT_FALSE(cancelled->result().success);
 }
@@ -40,7 +40,7 @@ TEST(ScriptedFilePicker, QueuedResultsArriveOnTheNextFrameOnce) {
 TEST(ScriptedFilePicker, StaysOpenUntilClosedAndASingleChoiceKeepsOnePath) {
     ScriptedFilePicker picker;
     auto op = picker.open({});  // single selection
-    nextFrame();
+    stepFrameHooks();
     EXPECT_FALSE(op->isDone());
     ASSERT_EQ(picker.opened().size(), 1u);
     picker.opened()[0]->finish({true, {"/a.png", "/b.png"}});

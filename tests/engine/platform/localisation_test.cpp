@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "PlatformTestSupport.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
 #include "engine/io/Files.h"
 #include "engine/platform/AppPaths.h"
 #include "engine/platform/Localisation.h"
 
 using namespace engine;
-using platform_test::nextFrame;
+using platform_test::stepFrameHooks;
 using platform_test::TempFolder;
 
 namespace {
@@ -37,7 +39,7 @@ TEST_F(LocalisationTest, LoadCompletesOnTheNextFrameAndThenAnswersLookups) {
     EXPECT_EQ(localisation::table("Text Table"), nullptr);
     EXPECT_EQ(localisation::getString("Text Table", "get_otp"), std::nullopt);
 
-    nextFrame();
+    stepFrameHooks();
     ASSERT_TRUE(op->isDone());
     ASSERT_TRUE(op->succeeded());
     EXPECT_EQ(op->progress(), 1.0f);
@@ -56,22 +58,39 @@ TEST_F(LocalisationTest, LoadCompletesOnTheNextFrameAndThenAnswersLookups) {
     EXPECT_EQ(op->table()->find("err_otp_invalid", "cn"), std::nullopt);
 }
 
+TEST_F(LocalisationTest, ARoutineAwaitsTheLoadAndSelectsTheFirstLocale) {
+    Engine::init({true, true});
+    bool finished = false;
+    auto body = [&]() -> Routine {
+        auto op = localisation::loadTable("Text Table");
+        co_await op;
+        localisation::selectLocale(localisation::availableLocales().front());
+        finished = true;
+    };
+    startTask(body());
+    EXPECT_FALSE(finished);  // waiting for the load
+    Engine::step();
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(localisation::selectedLocale(), "en");
+    stopAllTasks();
+}
+
 TEST_F(LocalisationTest, LoadStartedDuringAFrameStartLandsOnTheFrameAfter) {
     std::shared_ptr<StringTableLoad> op;
     int id = addFrameHook(FramePhase::BeginFrame, "test", [&] {
         if (!op) op = localisation::loadTable("Text Table");
     });
-    nextFrame();
+    stepFrameHooks();
     ASSERT_TRUE(op);
     EXPECT_FALSE(op->isDone());
     removeFrameHook(id);
-    nextFrame();
+    stepFrameHooks();
     EXPECT_TRUE(op->isDone());
 }
 
 TEST_F(LocalisationTest, UnknownLocaleIsRefusedAndTheSelectionKept) {
     localisation::loadTable("Text Table");
-    nextFrame();
+    stepFrameHooks();
     ASSERT_TRUE(localisation::selectLocale("en"));
     LogCapture logs;
     EXPECT_FALSE(localisation::selectLocale("fr"));
@@ -84,7 +103,7 @@ TEST_F(LocalisationTest, MissingOrRefusedTablesFinishWithoutATable) {
     auto missing = localisation::loadTable("No Such Table");
     auto escaping = localisation::loadTable("../../etc/passwd");
     EXPECT_TRUE(escaping->isDone());  // refused at once, nothing is read
-    nextFrame();
+    stepFrameHooks();
     EXPECT_TRUE(missing->isDone());
     EXPECT_FALSE(missing->succeeded());
     EXPECT_FALSE(escaping->succeeded());

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "PlatformTestSupport.h"
+#include "engine/core/Engine.h"
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/platform/Application.h"
@@ -78,7 +80,7 @@ protected:
     void waitForChildren(SystemUrlOpener& opener) {
         for (int i = 0; i < 500 && opener.runningChildren() > 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            platform_test::nextFrame();  // the opener reaps finished children at frame start
+            platform_test::stepFrameHooks();  // the opener reaps finished children at frame start
             opener.reapFinished();
         }
     }
@@ -114,14 +116,20 @@ TEST_F(SystemUrlOpenerTest, AMissingProgramIsAnErrorNotACrash) {
     EXPECT_TRUE(logs.contains("did not start"));
 }
 
-TEST(Application, QuitRequestIsAFlagTheLoopReads) {
-    clearQuitRequest();
+TEST(Application, QuitRequestEndsTheFrameLoop) {
+    Engine::init({true, true});
     LogCapture logs;
     EXPECT_FALSE(quitRequested());
-    requestQuit();
-    requestQuit();
+    int frames = 0;
+    int hook = addFrameHook(FramePhase::BeginFrame, "test", [&] {
+        if (++frames == 3) requestQuit();
+    });
+    Engine::run();  // returns only because of the request
+    removeFrameHook(hook);
+    EXPECT_EQ(frames, 3);
     EXPECT_TRUE(quitRequested());
+    requestQuit();
     EXPECT_EQ(logs.count("Quit requested"), 1);
-    clearQuitRequest();
+    Engine::init({true, true});
     EXPECT_FALSE(quitRequested());
 }

@@ -7,7 +7,7 @@
 #include "engine/platform/WebView.h"
 
 using namespace engine;
-using platform_test::nextFrame;
+using platform_test::stepFrameHooks;
 
 TEST(DesktopWebView, OpensWebAddressesInTheBrowserAndAnswersScriptsAsNotAvailable) {
     RecordingUrlOpener opener;
@@ -21,7 +21,7 @@ TEST(DesktopWebView, OpensWebAddressesInTheBrowserAndAnswersScriptsAsNotAvailabl
     EXPECT_TRUE(finished.empty());  // answers come on a later frame, as from a real view
     EXPECT_FALSE(result);
 
-    nextFrame();
+    stepFrameHooks();
     EXPECT_EQ(opener.opened(), std::vector<std::string>{"https://www.youtube.com/embed/ABCDEFGHIJK"});
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].first, 200);
@@ -37,7 +37,7 @@ TEST(DesktopWebView, LocalPagesAreNotShownButStillFinish) {
     view.onPageFinished.add([&](int s, const std::string&) { status = s; });
     LogCapture logs;
     view.load(*streamingAssetAddress("WebView/index.html"));
-    nextFrame();
+    stepFrameHooks();
     EXPECT_EQ(status, kPageNotShown);
     EXPECT_TRUE(opener.calls().empty());
     EXPECT_TRUE(logs.contains("local pages cannot be shown"));
@@ -51,7 +51,7 @@ TEST(WebView, AnswersForADestroyedViewAreDropped) {
         view.load("https://lumora.example/");
         view.evaluateJavaScript("x();", [&](const WebViewScriptResult&) { called = true; });
     }
-    nextFrame();
+    stepFrameHooks();
     EXPECT_FALSE(called);
 }
 
@@ -62,7 +62,7 @@ TEST(ScriptedWebView, AnswersScriptsFromItsTableAndPassesMessages) {
     auto keep = [&](const WebViewScriptResult& r) { results.push_back(r); };
     view.evaluateJavaScript("check_back_button();", keep);
     view.evaluateJavaScript("add_youtube('ABC');", keep);
-    nextFrame();
+    stepFrameHooks();
     ASSERT_EQ(results.size(), 2u);
     EXPECT_TRUE(results[0].ok());
     EXPECT_EQ(results[0].data, "Ok");
