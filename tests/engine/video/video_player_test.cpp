@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <vector>
@@ -93,6 +94,23 @@ TEST_F(Video, PlaysToItsFinishedEventHeadless) {
     EXPECT_EQ(outputRms.back(), 0.0);
     te.frames(30);
     EXPECT_EQ(finished, 1) << "finished fires once";
+}
+
+TEST_F(Video, FinishesTheSameWithADevice) {
+    // SDL's dummy driver takes the sound on its own thread, at its own pace.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    AudioSystem::init(AudioOptions{});
+    ASSERT_TRUE(AudioSystem::hasDevice());
+    VideoPlayer p;
+    int finished = 0;
+    p.onFinished.add([&] { ++finished; });
+    ASSERT_TRUE(p.open(clip));
+    p.play();
+    EXPECT_TRUE(p.hasAudio());
+    te.frames(59);
+    EXPECT_EQ(finished, 0);
+    te.frames(1);
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(Video, LoopsWithoutFinishing) {
