@@ -184,6 +184,18 @@ void RenderDevice::clearStencil() {
     glClear(GL_STENCIL_BUFFER_BIT);
 }
 
+void RenderDevice::clearRect(int x, int y, int w, int h, const Color& c, bool clearColor) {
+    if (!hasGl()) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    if (clearColor) glClearColor(c.r, c.g, c.b, c.a);
+    glClear((clearColor ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
 void RenderDevice::present() {
     ++presented_;
     if (mode_ != RenderMode::Window) {

@@ -56,6 +56,8 @@ public:
     void setViewport(int x, int y, int w, int h);
     void clear(const Color& color, bool clearColor = true, bool clearDepthStencil = true);
     void clearStencil();
+    // Clears a rectangle only (a camera that draws into part of the screen).
+    void clearRect(int x, int y, int w, int h, const Color& color, bool clearColor);
     // Shows the frame (a window) and counts it.
     void present();
     // Frames presented so far.

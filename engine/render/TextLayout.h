@@ -106,6 +106,8 @@ public:
     void setCharacterColor(int index, const Color32& color);
     void setVertexColors(int index, const std::array<Color32, 4>& colors);
     void setAllColors(const Color32& color);
+    // Outline colour changes need no new layout.
+    void setOutlineColor(const Color& color) { style_.outlineColor = color; }
 
     // The character whose advance box holds the point (layout units), or -1.
     int findCharacter(const glm::vec2& point) const;
