@@ -2,7 +2,11 @@
 // their own tests.
 #include <gtest/gtest.h>
 
+#include "engine/core/FrameHooks.h"
 #include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/testing/TestEngine.h"
 #include "engine/net/FakeHttpTransport.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/UrlPolicy.h"
@@ -135,4 +139,30 @@ TEST(FakeHttpTransport, SwappingTheTransportCancelsWhatIsInFlight) {
     EXPECT_TRUE(req->isDone());
     s.client.poll();
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+engine::Routine fetchInto(HttpClient& client, std::string url, std::string& out, long& frame) {
+    auto req = client.get(url);
+    co_await req;
+    out = req->result().text();
+    frame = engine::Time::frameCount();
+}
+}  // namespace
+
+TEST(FakeHttpTransport, ARoutineAwaitsARequestAcrossFrames) {
+    engine::testkit::TestEngine te;
+    Scripted s;
+    auto reply = FakeHttpTransport::ok("package bytes");
+    reply.polls = 3;
+    s.fake->on(HttpMethod::Get, "https://cdn.example.com/12.zip", reply);
+    int hook = engine::addFrameHook(engine::FramePhase::BeginFrame, "test http", [&] { s.client.poll(); });
+    std::string got;
+    long frame = 0;
+    long started = engine::Time::frameCount();
+    engine::startTask(fetchInto(s.client, "https://cdn.example.com/12.zip", got, frame));
+    EXPECT_TRUE(te.runUntil([&] { return !got.empty(); }, 1.0f));
+    engine::removeFrameHook(hook);
+    EXPECT_EQ(got, "package bytes");
+    EXPECT_GE(frame - started, 3);
 }
