@@ -199,14 +199,19 @@ TEST_F(ContentTest, StaffLessonListIsAChainWithAssignmentMarks) {
     }
     EXPECT_EQ(assigned, (std::map<std::int64_t, bool>{{5100, true}, {5200, false}, {5300, false}}));
     for (const auto& n : list) {
-        if (n["type"] != 1) EXPECT_TRUE(lessons.count(n["parent_node_id"].get<std::int64_t>())) << n.dump();
+        if (n["type"] != 1) {
+            EXPECT_TRUE(lessons.count(n["parent_node_id"].get<std::int64_t>())) << n.dump();
+        }
     }
 
     Json assign = staff("assign_lesson", token, {{"node_id", 5200}, {"class_id", 8}});
     EXPECT_EQ(codeText(assign), "20100");
     EXPECT_EQ(codeText(staff("assign_lesson", token, {{"node_id", 5200}, {"class_id", 8}})), "20100");
-    for (const auto& n : staff("get_school_lessons_list", token, {{"class_id", 8}})["data"]) {
-        if (n["id"] == 5200) EXPECT_EQ(n["assigned"], true);
+    Json again = staff("get_school_lessons_list", token, {{"class_id", 8}});
+    for (const auto& n : again["data"]) {
+        if (n["id"] == 5200) {
+            EXPECT_EQ(n["assigned"], true);
+        }
     }
     expectFailure(staff("assign_lesson", token, {{"node_id", 5200}, {"class_id", 9}}), 40003);
     expectFailure(staff("get_school_lessons_list", token, {{"class_id", 9}}), 40003);
