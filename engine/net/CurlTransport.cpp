@@ -173,6 +173,8 @@ private:
         // Redirects are followed by finish(), so every hop passes the address policy.
         curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        // A proxy from the environment never sees requests to this machine.
+        if (isLoopbackAddress(r.url)) curl_easy_setopt(e, CURLOPT_PROXY, "");
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, t.limits.connectTimeoutSeconds);

@@ -51,6 +51,12 @@ bool isLoopbackHost(const std::string& rawHost) {
     return host == "localhost" || host == "[::1]" || host == "::1" || isIpv4Loopback(host);
 }
 
+bool isLoopbackAddress(const std::string& url) {
+    CurlUrl u;
+    if (!u.h || curl_url_set(u.h, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
+    return isLoopbackHost(u.part(CURLUPART_HOST));
+}
+
 bool addressAllowed(const std::string& url, std::string* why) {
     auto refuse = [&](const char* reason) {
         if (why) *why = reason;

@@ -11,6 +11,8 @@ bool addressAllowed(const std::string& url, std::string* why = nullptr);
 
 // "localhost", 127.x.x.x or [::1].
 bool isLoopbackHost(const std::string& host);
+// Whether the address's host is a loopback host.
+bool isLoopbackAddress(const std::string& url);
 
 // The address without its query string, fragment or user name and password: pre-signed download
 // addresses carry credentials in the query.
