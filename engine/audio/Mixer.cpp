@@ -18,6 +18,7 @@ constexpr double kDrainSeconds = 0.25;
 // Streamed clips are decoded this far ahead of the output cursor.
 constexpr double kStreamLeadSeconds = 0.5;
 constexpr std::int64_t kStreamDecodeBlock = 4096;
+constexpr double kStreamKeepSeconds = 0.5;
 constexpr float kMaxPitch = 8.0f;
 }  // namespace
 
@@ -317,7 +318,8 @@ void Mixer::mixVoice(Voice& v, float* out, int frames) {
         out[2 * i + 1] += (a[right] + (b[right] - a[right]) * frac) * gain;
         v.cursor += step;
     }
-    v.stream->discardBefore(static_cast<std::int64_t>(v.cursor));
+    // A little history stays, so a video that finds its sound running ahead can move it back.
+    v.stream->discardBefore(static_cast<std::int64_t>(v.cursor - kStreamKeepSeconds * v.frequency));
 }
 
 }  // namespace engine

@@ -244,6 +244,29 @@ TEST_F(AudioOutput, LoopingVoiceWrapsWithoutAGap) {
     for (int k = 0; k < 250; ++k) ASSERT_FLOAT_EQ(out[2 * k], ramp[k % 100]) << k;
 }
 
+TEST_F(AudioOutput, PushedStreamWaitsWhenDryAndCanStepBack) {
+    // The path a video's sound takes: frames pushed by a producer, read on the device thread.
+    auto stream = std::make_shared<AudioStream>(1, 48000);
+    auto push = [&](int from, int count) {
+        std::vector<float> s(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) s[i] = static_cast<float>(from + i) / 10000;
+        stream->push(s.data(), count);
+    };
+    push(0, 1000);
+    VoiceId voice = AudioSystem::mixer().playStream(stream, VoiceSettings{});
+    auto out = render(500);
+    EXPECT_FLOAT_EQ(out[2 * 499], 499.0f / 10000);
+    out = render(600);  // runs dry: silence, and the voice waits where it stopped
+    EXPECT_FLOAT_EQ(out[2 * 498], 998.0f / 10000);
+    EXPECT_EQ(out[2 * 599], 0.0f);
+    push(1000, 1000);
+    out = render(10);
+    EXPECT_FLOAT_EQ(out[0], 999.0f / 10000);
+    AudioSystem::mixer().setOutputTime(voice, 0.005);  // back to frame 240, still kept
+    out = render(1);
+    EXPECT_FLOAT_EQ(out[0], 240.0f / 10000);
+}
+
 TEST_F(AudioOutput, StreamedClipSoundsLikeTheDecompressedOne) {
     // Stereo with different sides, so a channel mix-up shows.
     auto pcm = fixtures::sine(0.2, 48000, 2);
