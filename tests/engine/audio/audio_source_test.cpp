@@ -27,22 +27,29 @@ int framesUntilSilent(testkit::TestEngine& te, const AudioEmitter& e, int limit 
     return n;
 }
 
-// The same behaviour with a device (SDL's dummy driver, mixing on its own thread) and without.
-class AudioClock : public ::testing::TestWithParam<bool> {
+enum class Output { NoDevice, DummyDevice, MissingDriver };
+
+// The same behaviour with a device (SDL's dummy driver, mixing on its own thread), without one,
+// and when the device cannot be opened at all.
+class AudioClock : public ::testing::TestWithParam<Output> {
 protected:
     void SetUp() override {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", GetParam() == Output::MissingDriver ? "no-such-driver" : "dummy", 1);
         AudioOptions options;
-        options.openDevice = GetParam();
+        options.openDevice = GetParam() != Output::NoDevice;
         AudioSystem::init(options);
-        ASSERT_EQ(AudioSystem::hasDevice(), GetParam());
+        ASSERT_EQ(AudioSystem::hasDevice(), GetParam() == Output::DummyDevice);
     }
     void TearDown() override { AudioSystem::shutdown(); }
     testkit::TestEngine te;  // virtual clock, 60 frames a second
 };
 
-INSTANTIATE_TEST_SUITE_P(Device, AudioClock, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "DummyDevice" : "NoDevice"; });
+INSTANTIATE_TEST_SUITE_P(Device, AudioClock, ::testing::Values(Output::NoDevice, Output::DummyDevice, Output::MissingDriver),
+                         [](const auto& info) {
+                             return info.param == Output::NoDevice ? "NoDevice"
+                                    : info.param == Output::DummyDevice ? "DummyDevice"
+                                                                        : "MissingDriver";
+                         });
 
 TEST_P(AudioClock, ClipStopsAfterExactlyItsLength) {
     AudioEmitter e;
