@@ -24,7 +24,10 @@ std::string escapeToken(const std::string& key) {
 
 Json::json_pointer toPointer(const std::vector<std::string>& path) {
     std::string text;
-    for (const auto& t : path) text += "/" + escapeToken(t);
+    for (const auto& t : path) {
+        text += '/';
+        text += escapeToken(t);
+    }
     return Json::json_pointer(text);
 }
 
