@@ -75,6 +75,29 @@ bool shutDownConnection(int localPort, int remotePort) {
     return done;
 }
 
+// The library listens with a backlog of 5, too short for a burst of new connections (a test run,
+// the load bench): the listening socket is found by its port and given the system's maximum.
+void widenListenBacklog(int port) {
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return;
+    while (dirent* e = readdir(dir)) {
+        char* end = nullptr;
+        long fd = std::strtol(e->d_name, &end, 10);
+        if (!end || *end != '\0') continue;
+        int listening = 0;
+        socklen_t len = sizeof listening;
+        sockaddr_storage local{};
+        socklen_t ll = sizeof local;
+        if (getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) != 0 || !listening) continue;
+        if (getsockname(static_cast<int>(fd), reinterpret_cast<sockaddr*>(&local), &ll) != 0) continue;
+        if (portOf(local) == port) {
+            ::listen(static_cast<int>(fd), SOMAXCONN);
+            break;
+        }
+    }
+    closedir(dir);
+}
+
 std::string contentTypeFor(const std::string& name) {
     auto ext = std::filesystem::path(name).extension().string();
     if (ext == ".zip") return "application/zip";
@@ -122,7 +145,9 @@ bool DevServer::start() {
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     // Uploads are the largest bodies; script bodies get their own, smaller cap below.
     server_->set_payload_max_length(options_.maxUpload + 1024);
-    server_->set_keep_alive_max_count(1000);
+    server_->set_keep_alive_max_count(100);
+    // Small JSON replies must not wait for the peer's delayed acknowledgement.
+    server_->set_tcp_nodelay(true);
     server_->set_read_timeout(10, 0);
     routes();
 
@@ -132,6 +157,7 @@ bool DevServer::start() {
         port_ = 0;
         return false;
     }
+    widenListenBacklog(port_);
     protocol_.setBaseUrl(baseUrl());
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     return true;
