@@ -1,0 +1,245 @@
+#include "engine/physics/Collider2D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/physics/Triangulate.h"
+
+namespace engine {
+
+using physics::World;
+
+void Collider2D::onEnable() {
+    if (registered_) return;
+    static std::uint64_t nextSerial = 1;
+    serial_ = nextSerial++;
+    registered_ = true;
+    World::get().addCollider(this);
+}
+
+void Collider2D::onDisable() {
+    if (!registered_) return;
+    World::get().removeCollider(this);
+    registered_ = false;
+}
+
+void Collider2D::onDestroy() { onDisable(); }
+
+void Collider2D::setIsTrigger(bool trigger) {
+    if (trigger == trigger_) return;
+    trigger_ = trigger;
+    // Switched in place, so a contact under way turns from one kind into the other. Whatever rests
+    // on it must wake up to notice.
+    for (b2Fixture* f : built_.fixtures) f->SetSensor(trigger);
+    if (built_.body) physics::wakeTouching(*built_.body);
+}
+
+void Collider2D::setOffset(glm::vec2 offset) {
+    offset_ = offset;
+    markDirty();
+}
+
+void Collider2D::setFriction(float f) {
+    friction_ = std::max(0.0f, f);
+    for (b2Fixture* fx : built_.fixtures) fx->SetFriction(friction_);
+}
+
+void Collider2D::setBounciness(float b) {
+    bounciness_ = std::clamp(b, 0.0f, 1.0f);
+    for (b2Fixture* fx : built_.fixtures) fx->SetRestitution(bounciness_);
+}
+
+void Collider2D::setDensity(float d) {
+    density_ = std::max(0.0f, d);
+    markDirty();
+}
+
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    if (isDestroyed() || !registered_) return nullptr;
+    if (!dirty_ && built_.body) return built_.owner;
+    for (GameObject* g = &gameObject(); g; g = g->parent())
+        for (auto* rb : g->getAll<Rigidbody2D>())
+            if (rb->body()) return rb;
+    return nullptr;
+}
+
+Rect Collider2D::bounds() const {
+    if (!registered_) return {};
+    World::get().sync();
+    if (built_.fixtures.empty()) return {};
+    b2AABB box;
+    bool first = true;
+    for (b2Fixture* f : built_.fixtures) {
+        for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
+            b2AABB a;
+            f->GetShape()->ComputeAABB(&a, built_.body->GetTransform(), i);
+            if (first)
+                box = a;
+            else
+                box.Combine(a);
+            first = false;
+        }
+    }
+    // Box2D pads polygons with a thin skin; the bounds are the shape's own.
+    float skin = 0.0f;
+    for (b2Fixture* f : built_.fixtures)
+        if (f->GetType() == b2Shape::e_polygon) skin = b2_polygonRadius;
+    return {box.lowerBound.x + skin, box.lowerBound.y + skin, box.upperBound.x - box.lowerBound.x - 2 * skin,
+            box.upperBound.y - box.lowerBound.y - 2 * skin};
+}
+
+bool Collider2D::overlapPoint(glm::vec2 p) const {
+    if (!registered_) return false;
+    World::get().sync();
+    for (b2Fixture* f : built_.fixtures)
+        if (f->TestPoint({p.x, p.y})) return true;
+    return false;
+}
+
+bool Collider2D::isTouching(const Collider2D& other) const { return World::get().touching(this, &other); }
+
+float Collider2D::worldArea() const { return built_.area; }
+
+float Collider2D::depth() const { return transform().position().z; }
+
+// --- box ---
+
+void BoxCollider2D::setSize(glm::vec2 size) {
+    size_ = glm::abs(size);
+    markDirty();
+}
+
+void BoxCollider2D::fitTo(const Rect& localBounds) {
+    size_ = {std::abs(localBounds.width), std::abs(localBounds.height)};
+    offset_ = localBounds.center();
+    markDirty();
+}
+
+void BoxCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {
+    glm::vec2 c = offset_ * scale;
+    glm::vec2 h = glm::abs(size_ * scale) * 0.5f;
+    Shape2D s;
+    s.kind = Shape2D::Kind::Polygon;
+    s.points = {{c.x - h.x, c.y - h.y}, {c.x + h.x, c.y - h.y}, {c.x + h.x, c.y + h.y}, {c.x - h.x, c.y + h.y}};
+    out.push_back(std::move(s));
+}
+
+// --- circle ---
+
+void CircleCollider2D::setRadius(float r) {
+    radius_ = std::abs(r);
+    markDirty();
+}
+
+void CircleCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {
+    Shape2D s;
+    s.kind = Shape2D::Kind::Circle;
+    s.center = offset_ * scale;
+    s.radius = radius_ * std::max(std::abs(scale.x), std::abs(scale.y));
+    out.push_back(std::move(s));
+}
+
+// --- capsule ---
+
+void CapsuleCollider2D::setSize(glm::vec2 size) {
+    size_ = glm::abs(size);
+    markDirty();
+}
+
+void CapsuleCollider2D::setDirection(CapsuleDirection2D d) {
+    direction_ = d;
+    markDirty();
+}
+
+void CapsuleCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {
+    glm::vec2 c = offset_ * scale;
+    glm::vec2 size = glm::abs(size_ * scale);
+    bool vertical = direction_ == CapsuleDirection2D::Vertical;
+    float across = vertical ? size.x : size.y;
+    float along = vertical ? size.y : size.x;
+    float r = across * 0.5f;
+    float half = std::max(0.0f, along * 0.5f - r);  // from the centre to each end's circle
+    glm::vec2 axis = vertical ? glm::vec2(0, 1) : glm::vec2(1, 0);
+    glm::vec2 side = vertical ? glm::vec2(1, 0) : glm::vec2(0, 1);
+    if (half > 0.0f) {
+        Shape2D box;
+        box.kind = Shape2D::Kind::Polygon;
+        box.points = {c - axis * half - side * r, c - axis * half + side * r, c + axis * half + side * r,
+                      c + axis * half - side * r};
+        if (!vertical) std::reverse(box.points.begin(), box.points.end());
+        out.push_back(std::move(box));
+    }
+    for (float sign : {-1.0f, 1.0f}) {
+        Shape2D end;
+        end.kind = Shape2D::Kind::Circle;
+        end.center = c + axis * (half * sign);
+        end.radius = r;
+        out.push_back(std::move(end));
+        if (half <= 0.0f) break;  // a round capsule is one circle
+    }
+}
+
+// --- polygon ---
+
+PolygonCollider2D::PolygonCollider2D() { paths_.push_back({{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}); }
+
+PolygonCollider2D::PolygonCollider2D(std::vector<glm::vec2> points) { paths_.push_back(std::move(points)); }
+
+void PolygonCollider2D::setPath(int index, std::vector<glm::vec2> points) {
+    if (index < 0) return;
+    if (static_cast<std::size_t>(index) >= paths_.size()) paths_.resize(static_cast<std::size_t>(index) + 1);
+    paths_[static_cast<std::size_t>(index)] = std::move(points);
+    markDirty();
+}
+
+void PolygonCollider2D::setPathCount(int n) {
+    paths_.resize(static_cast<std::size_t>(std::max(0, n)));
+    markDirty();
+}
+
+void PolygonCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {
+    for (const auto& path : paths_) {
+        if (path.size() < 3) continue;
+        std::vector<glm::vec2> pts;
+        pts.reserve(path.size());
+        for (glm::vec2 p : path) pts.push_back((p + offset_) * scale);
+        auto pieces = physics::convexPieces(std::move(pts));
+        if (pieces.empty()) {
+            error("PolygonCollider2D on '" + gameObject().name() + "': a path has no area or crosses itself");
+            continue;
+        }
+        for (auto& piece : pieces) {
+            Shape2D s;
+            s.kind = Shape2D::Kind::Polygon;
+            s.points = std::move(piece);
+            out.push_back(std::move(s));
+        }
+    }
+}
+
+// --- edge ---
+
+EdgeCollider2D::EdgeCollider2D() : points_{{-0.5f, 0.0f}, {0.5f, 0.0f}} {}
+
+void EdgeCollider2D::setPoints(std::vector<glm::vec2> points) {
+    points_ = std::move(points);
+    markDirty();
+}
+
+void EdgeCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+        Shape2D s;
+        s.kind = Shape2D::Kind::Edge;
+        s.points = {(points_[i] + offset_) * scale, (points_[i + 1] + offset_) * scale};
+        out.push_back(std::move(s));
+    }
+}
+
+}  // namespace engine
