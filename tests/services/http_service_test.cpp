@@ -11,6 +11,7 @@
 #include "engine/testing/TestEngine.h"
 #include "services/HttpService.h"
 #include "services/RemoteFileService.h"
+#include "support/Pump.h"
 
 using engine::Json;
 
@@ -71,16 +72,8 @@ private:
     std::mutex m_;
 };
 
-// Steps frames until pred holds, bounded in real time (replies take real time to arrive).
-bool pump(const std::function<bool()>& pred, double seconds = 5.0) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        engine::Engine::step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::pump;
+using testsupport::runRoutine;
 
 struct Fixture : ::testing::Test {
     engine::testkit::TestEngine te;
@@ -99,15 +92,8 @@ struct Fixture : ::testing::Test {
     // Posts and waits; none when the reply was dropped.
     std::optional<Json> post(const std::string& script, Json body = Json::object()) {
         std::optional<Json> got;
-        bool ended = false;
-        // Arguments are made before the routine: GCC 12 mishandles temporaries of ?: in co_await.
         std::string url = script.empty() ? std::string() : server.url("/php/api/" + script);
-        auto run = [&]() -> engine::Routine {
-            co_await HttpService::Instance()->post(body, url, [&](const Json& r) { got = r; });
-            ended = true;
-        };
-        engine::startTask(run());
-        EXPECT_TRUE(pump([&] { return ended; }));
+        EXPECT_TRUE(runRoutine(HttpService::Instance()->post(body, url, [&](const Json& r) { got = r; })));
         return got;
     }
 };
@@ -141,16 +127,8 @@ TEST_F(Fixture, RepliesAreRepairedIntoEnvelopes) {
 
     // No connection at all, and a role script that has no address.
     auto refused = std::optional<Json>();
-    {
-        bool ended = false;
-        auto run = [&]() -> engine::Routine {
-            co_await HttpService::Instance()->post(Json::object(), "http://127.0.0.1:1/php/api/x.php",
-                                                   [&](const Json& r) { refused = r; });
-            ended = true;
-        };
-        engine::startTask(run());
-        ASSERT_TRUE(pump([&] { return ended; }));
-    }
+    ASSERT_TRUE(runRoutine(HttpService::Instance()->post(Json::object(), "http://127.0.0.1:1/php/api/x.php",
+                                                         [&](const Json& r) { refused = r; })));
     ASSERT_TRUE(refused);
     EXPECT_EQ((*refused)["code"], "-1");
     std::size_t sent = server.bodies.size();
@@ -275,41 +253,25 @@ TEST_F(Fixture, RemoteFilesDownloadSaveAndUpload) {
     auto* rf = RemoteFileService::Instance();
     ASSERT_NE(rf, nullptr);
     std::optional<RemoteFileService::Bytes> got;
-    bool ended = false;
     engine::LogCapture log;
-    auto one = [&](std::string u) -> engine::Routine {
-        co_await rf->downloadFileByte(u, [&](std::optional<RemoteFileService::Bytes> b) { got = b; });
-        ended = true;
-    };
-    engine::startTask(one(server.url("/files/missing?X-Signature=secret")));
-    ASSERT_TRUE(pump([&] { return ended; }));
+    ASSERT_TRUE(runRoutine(rf->downloadFileByte(server.url("/files/missing?X-Signature=secret"),
+                                                [&](std::optional<RemoteFileService::Bytes> b) { got = b; })));
     EXPECT_FALSE(got);
     EXPECT_TRUE(log.contains("@" + server.url("/files/missing")));
     EXPECT_FALSE(log.contains("secret")) << "an address is logged without its query";
 
     std::string dir = engine::files::join(te.dataDir(), "dl");
     bool flag = true;
-    ended = false;
-    auto many = [&](std::vector<std::string> urls, std::vector<std::string> paths) -> engine::Routine {
-        co_await rf->downloadAndSaveFiles(urls, paths, [&](bool ok) { flag = ok; });
-        ended = true;
-    };
-    engine::startTask(many({server.url("/files/a"), server.url("/files/missing"), server.url("/files/c")},
-                           {dir + "/a", dir + "/b", dir + "/c"}));
-    ASSERT_TRUE(pump([&] { return ended; }));
+    std::vector<std::string> urls{server.url("/files/a"), server.url("/files/missing"), server.url("/files/c")};
+    std::vector<std::string> paths{dir + "/a", dir + "/b", dir + "/c"};
+    ASSERT_TRUE(runRoutine(rf->downloadAndSaveFiles(urls, paths, [&](bool ok) { flag = ok; })));
     EXPECT_FALSE(flag);
     EXPECT_EQ(engine::files::readText(dir + "/a").value_or(""), "bytes of a") << "what was saved before stays";
     EXPECT_FALSE(engine::files::exists(dir + "/c"));
     EXPECT_TRUE(log.contains("failed to download" + server.url("/files/missing")));
 
-    ended = false;
     RemoteFileService::Bytes png{0x89, 'P', 'N', 'G'};
-    auto up = [&]() -> engine::Routine {
-        co_await rf->uploadFile(png, server.url("/upload"), [&](bool ok) { flag = ok; });
-        ended = true;
-    };
-    engine::startTask(up());
-    ASSERT_TRUE(pump([&] { return ended; }));
+    ASSERT_TRUE(runRoutine(rf->uploadFile(png, server.url("/upload"), [&](bool ok) { flag = ok; })));
     EXPECT_TRUE(flag);
     EXPECT_EQ(server.putType, "png");
     EXPECT_EQ(server.putBody.size(), 4u);
