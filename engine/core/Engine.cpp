@@ -25,6 +25,7 @@ struct LoopState {
     double fixedAccumulator = 0.0;
     std::chrono::steady_clock::time_point last;
     bool started = false;
+    std::function<void(double)> idleWaiter;
 };
 LoopState g;
 
@@ -49,7 +50,9 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
 void Engine::init(const EngineOptions& options) {
+    auto waiter = std::move(g.idleWaiter);
     g = LoopState{};
+    g.idleWaiter = std::move(waiter);
     g.options = options;
     Time::reset(options.virtualClock, options.frameStep);
 }
@@ -117,9 +120,16 @@ void Engine::run() {
         step();
         if (g.options.virtualClock) continue;
         auto target = t0 + std::chrono::duration<double>(g.options.frameStep);
-        std::this_thread::sleep_until(target);
+        double left = std::chrono::duration<double>(target - clock::now()).count();
+        if (left <= 0) continue;
+        if (g.idleWaiter)
+            g.idleWaiter(left);
+        else
+            std::this_thread::sleep_until(target);
     }
 }
+
+void Engine::setIdleWaiter(std::function<void(double)> waiter) { g.idleWaiter = std::move(waiter); }
 
 void Engine::quit() { g.quitRequested = true; }
 bool Engine::quitRequested() { return g.quitRequested; }
