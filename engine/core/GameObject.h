@@ -90,6 +90,12 @@ public:
     static std::vector<T*> findObjectsOfType(bool includeInactive = false);
 
     // --- used by the engine ---
+    // Puts a copied transform (a subclass with its values) in place of the plain one.
+    void adoptTransform(std::shared_ptr<Transform> t) {
+        t->attach(this);
+        components_[0] = t;
+        transform_ = t.get();
+    }
     void setScene(Scene* s);
     void markDestroyed();
     bool sceneReady() const;

@@ -313,6 +313,9 @@ std::map<std::string, TemplateBuilder>& templates() {
 
 std::shared_ptr<GameObject> cloneTree(const GameObject& src) {
     auto copy = std::make_shared<GameObject>(src.name());
+    // A transform subclass (the UI's rect transform) is copied with its own values.
+    if (auto tc = std::dynamic_pointer_cast<Transform>(src.transform().cloneComponent()))
+        copy->adoptTransform(std::move(tc));
     copy->setTag(src.tag());
     copy->setLayer(src.layer());
     copy->setActive(src.activeSelf());
