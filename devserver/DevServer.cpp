@@ -160,6 +160,8 @@ bool DevServer::start() {
     widenListenBacklog(port_);
     protocol_.setBaseUrl(baseUrl());
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // stop() is ignored until the accept loop runs, so start() returns only once it does.
+    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 

@@ -179,6 +179,29 @@ TEST_F(ContentTest, BumpedVersionIsOfferedAndSurvivesARestart) {
     EXPECT_EQ(admin("bump", {{"node_id", 999999}}).status, 404);
 }
 
+TEST_F(ContentTest, ChangedSourcesGetANewVersionAtStart) {
+    contentDir_ = dataDir_ + "-content";
+    engine::files::removeTree(contentDir_);
+    ASSERT_TRUE(engine::files::copyFile(std::string(LUMORA_CONTENT_DIR) + "/catalog.json", contentDir_ + "/catalog.json", true));
+    ASSERT_TRUE(engine::files::copyTree(std::string(LUMORA_CONTENT_DIR) + "/media", contentDir_ + "/media"));
+    restartServer();
+    auto& p = server_->protocol();
+    const int unit = p.version(100), other = p.version(200), level = p.version(10);
+
+    restartServer();  // unchanged sources keep their versions
+    EXPECT_EQ(server_->protocol().version(100), unit);
+
+    // cat.png is a word of units 100 and 200, not a cover of level 10.
+    std::string picture = *engine::files::readText(contentDir_ + "/media/words/cat.png");
+    ASSERT_TRUE(engine::files::writeText(contentDir_ + "/media/words/cat.png", picture + std::string(16, '\0')));
+    restartServer();
+    EXPECT_EQ(server_->protocol().version(100), unit + 1);
+    EXPECT_EQ(server_->protocol().version(200), other + 1);
+    EXPECT_EQ(server_->protocol().version(10), level);
+    server_.reset();
+    engine::files::removeTree(contentDir_);
+}
+
 TEST_F(ContentTest, StaffLessonListIsAChainWithAssignmentMarks) {
     std::string token = tokenOf("teacher", "teacher123");
     Json classes = staff("get_all_class_list", token)["data"];

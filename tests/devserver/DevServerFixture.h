@@ -44,6 +44,7 @@ protected:
     void startServer() {
         devserver::DevServerOptions o;
         o.dataDir = dataDir_;
+        if (!contentDir_.empty()) o.contentDir = contentDir_;
         o.tokenTtlSeconds = TTL;
         o.threads = 8;
         o.adminKey = "test-admin-key";
@@ -139,6 +140,7 @@ protected:
     }
 
     std::string dataDir_;
+    std::string contentDir_;  // empty: the tree's content/
     std::atomic<std::int64_t> clock_{START};
     std::unique_ptr<devserver::DevServer> server_;
 };
