@@ -74,8 +74,8 @@ void Camera::setRect(const Rect& r) {
     viewport_ = r;
     changed();
 }
-void Camera::onEnable() { changed(); }
-void Camera::onDisable() { changed(); }
+void Camera::onEnable() { RenderSystem::markStructureChanged(); }
+void Camera::onDisable() { RenderSystem::markStructureChanged(); }
 
 CameraView Camera::view() const {
     CameraView v;

@@ -4,6 +4,7 @@
 // culling (cards turn over), alpha blending, and stencil tests for sprite masks. On the null device
 // it only counts. 3D meshes, lights and fog will come as further materials and a depth-tested
 // mesh path beside the quads; nothing here assumes z is flat.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -77,7 +78,7 @@ public:
     // quadCount quads: 4 vertices each.
     void drawQuads(const DrawState& state, const Vertex* vertices, std::size_t quadCount);
     void drawQuad(const DrawState& state, const Vertex (&corners)[4]) { drawQuads(state, corners, 1); }
-    // Sends what is queued to GL.
+    // Sends what is queued to GL: one upload, then one draw call per run of equal state.
     void flush();
     void end() { flush(); }
 
@@ -85,19 +86,44 @@ public:
     void resetStats() { stats_ = {}; }
 
 private:
+    struct Command {
+        DrawState state;
+        std::size_t firstQuad;
+        std::size_t quads;
+    };
     bool ensureGl();
-    void applyState(const DrawState& s);
+    void ensureIndices(std::size_t quads);
+    void applyState(const DrawState& s, bool opaque);
 
     glm::mat4 viewProjection_{1.0f};
-    DrawState current_;
-    bool haveState_ = false;
     std::vector<Vertex> vertices_;
+    std::vector<Command> commands_;
     BatchStats stats_;
-    // GL objects, made on first use under the live context.
+    // GL objects, made on first use under the live context, and the state last set on it.
     unsigned generation_ = 0;
-    unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0;
-    int uViewProj_ = -1, uTexture_ = -1, uMaterial_ = -1;
+    static constexpr int kMaterials = 3;
+    struct Program {
+        unsigned id = 0;
+        int viewProj = -1;
+        unsigned long matrixFlush = 0;  // the flush whose matrix it holds
+    };
+    std::array<Program, kMaterials> programs_{};
+    unsigned long flushCount_ = 0;
+    unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::size_t indexCapacity_ = 0;  // quads
     std::shared_ptr<Texture> white_;
+    struct Applied {
+        bool valid = false;
+        unsigned texture = 0;
+        int material = -1;
+        int blend = -1;  // BlendMode, or 3 for opaque-by-content
+        StencilTest stencilTest = StencilTest::Off;
+        StencilWrite stencilWrite = StencilWrite::Keep;
+        std::uint8_t stencilRef = 0;
+        bool stencilOn = false;
+        std::optional<ScissorRect> scissor;
+        bool colorMask = true;
+    } applied_;
 };
 
 }  // namespace engine

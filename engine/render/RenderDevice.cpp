@@ -196,6 +196,10 @@ void RenderDevice::clearRect(int x, int y, int w, int h, const Color& c, bool cl
     glDisable(GL_SCISSOR_TEST);
 }
 
+void RenderDevice::finish() {
+    if (hasGl()) glFinish();
+}
+
 void RenderDevice::present() {
     ++presented_;
     if (mode_ != RenderMode::Window) {

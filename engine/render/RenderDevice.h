@@ -60,6 +60,8 @@ public:
     void clearRect(int x, int y, int w, int h, const Color& color, bool clearColor);
     // Shows the frame (a window) and counts it.
     void present();
+    // Waits until GL has finished drawing (timings, benchmarks).
+    void finish();
     // Frames presented so far.
     long presentedFrames() const { return presented_; }
 

@@ -4,6 +4,11 @@
 // else is drawn back to front by sorting layer, order in layer, then depth (farther first), and
 // in submission order when all of those tie. Sorting groups nest keys: a group sorts as one
 // item among its neighbours, its members by their own keys inside it.
+//
+// Drawing merges items into as few draw calls as it may without changing the picture: each item
+// goes one layer above the highest earlier item it overlaps on screen, items of one layer never
+// overlap each other, so within a layer they are drawn grouped by state. On a software
+// rasteriser each draw call costs far more than its pixels.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -65,6 +70,21 @@ private:
     std::vector<Vertex> vertices_;
     std::vector<std::shared_ptr<Texture>> keepAlive_;
     std::vector<std::uint32_t> order_;
+    // Merging (kept between frames to reuse their memory).
+    struct Placed {
+        glm::vec2 lo, hi;
+        int layer;
+    };
+    struct Group {
+        int layer;
+        DrawState state;
+        std::uint32_t first, last;  // items, linked through next_
+    };
+    std::vector<std::vector<Placed>> cells_;
+    std::vector<int> layerOf_;
+    std::vector<std::uint32_t> next_;
+    std::vector<Group> groups_;
+    std::vector<std::vector<std::uint32_t>> layerGroups_;
 };
 
 }  // namespace engine

@@ -45,9 +45,18 @@ struct State {
     std::vector<std::pair<SortKey, const Renderer*>> firstCameraItems;
     std::vector<const Renderer*> drawOrder;
     bool drawOrderSorted = true;
-    // Gathered each frame.
+    // Found by walking the scenes, again only after a renderer or camera came or went (or before
+    // a frame is drawn, so ties keep the hierarchy order); checked cheaply on still frames.
     std::vector<Renderer*> renderers;
     std::vector<Camera*> cameras;
+    struct Watched {
+        // Held, so that nothing read on a still frame can have gone away.
+        std::shared_ptr<Component> component;
+        std::shared_ptr<Component> transform;
+        std::shared_ptr<Texture> texture;
+    };
+    std::vector<Watched> watched;
+    bool gathered = false;
 };
 
 State& st() {
@@ -55,46 +64,49 @@ State& st() {
     return s;
 }
 
-// FNV-1a over the values that decide what a frame shows.
+// A hash of the values that decide what a frame shows, a word at a time (still frames compute it
+// for every renderer, so it must be cheap).
 struct Signature {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = 0x243F6A8885A308D3ull;
     void add(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (i * 8)) & 0xFF;
-            h *= 1099511628211ull;
-        }
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ull;
     }
 };
 
 void gather(State& s) {
     s.renderers.clear();
     s.cameras.clear();
+    s.watched.clear();
+    s.gathered = true;
     GameObject::forEachLoaded(
         [&](GameObject& g) {
             const auto& comps = g.components();
             for (std::size_t i = 1; i < comps.size(); ++i) {
                 Component* c = comps[i].get();
                 if (c->isDestroyed() || !c->enabled()) continue;
-                if (auto* r = dynamic_cast<Renderer*>(c)) s.renderers.push_back(r);
-                else if (auto* cam = dynamic_cast<Camera*>(c)) s.cameras.push_back(cam);
+                if (auto* r = dynamic_cast<Renderer*>(c)) {
+                    s.renderers.push_back(r);
+                    s.watched.push_back({comps[i], comps[0], r->watchedTexture()});
+                } else if (auto* cam = dynamic_cast<Camera*>(c)) {
+                    s.cameras.push_back(cam);
+                    s.watched.push_back({comps[i], comps[0], nullptr});
+                }
             }
         },
         false);
     std::stable_sort(s.cameras.begin(), s.cameras.end(), [](Camera* a, Camera* b) { return a->depth() < b->depth(); });
 }
 
+// What the gathered renderers and cameras show: their transforms and textures (their own
+// settings mark the frame dirty when they change). Reads as little memory as it can: a still
+// frame computes it for every renderer.
 std::uint64_t signatureOf(const State& s, int w, int h) {
     Signature sig;
     sig.add(static_cast<std::uint64_t>(w) << 32 | static_cast<std::uint32_t>(h));
-    for (const Renderer* r : s.renderers) {
-        sig.add(reinterpret_cast<std::uintptr_t>(r));
-        sig.add(r->transform().version());
-        sig.add(r->contentVersion());
-        sig.add(static_cast<std::uint64_t>(r->gameObject().layer()));
-    }
-    for (const Camera* c : s.cameras) {
-        sig.add(reinterpret_cast<std::uintptr_t>(c));
-        sig.add(c->transform().version());
+    for (const auto& wc : s.watched) {
+        sig.add(static_cast<const Transform*>(wc.transform.get())->version());
+        if (wc.texture) sig.add(wc.texture->version());
     }
     return sig.h;
 }
@@ -194,6 +206,8 @@ void RenderSystem::uninstall() {
     s.queue.clear();
     s.renderers.clear();
     s.cameras.clear();
+    s.watched.clear();
+    s.gathered = false;
     s.firstCameraItems.clear();
     s.drawOrder.clear();
     s.dirty = true;
@@ -202,6 +216,10 @@ void RenderSystem::uninstall() {
 bool RenderSystem::installed() { return st().installed; }
 RenderDevice* RenderSystem::device() { return st().device; }
 void RenderSystem::markDirty() { st().dirty = true; }
+void RenderSystem::markStructureChanged() {
+    st().dirty = true;
+    st().gathered = false;
+}
 bool RenderSystem::lastFrameDrawn() { return st().lastDrawn; }
 const RenderStats& RenderSystem::stats() { return st().stats; }
 
@@ -218,13 +236,20 @@ int RenderSystem::screenHeight() {
 bool RenderSystem::renderFrame(bool force) {
     State& s = st();
     const int w = screenWidth(), h = screenHeight();
+    if (!force && !s.dirty && s.gathered) {
+        bool same = true;
+        for (const auto& wc : s.watched)
+            if (wc.component->isDestroyed() || !wc.component->enabled()) same = false;
+        if (same && signatureOf(s, w, h) == s.lastSignature) {
+            ++s.stats.framesSkipped;
+            s.lastDrawn = false;
+            return false;
+        }
+    }
+    // Drawing: find everything again, since a moved object may have changed places in the
+    // hierarchy (ties are drawn in hierarchy order).
     gather(s);
     const std::uint64_t sig = signatureOf(s, w, h);
-    if (!force && !s.dirty && sig == s.lastSignature) {
-        ++s.stats.framesSkipped;
-        s.lastDrawn = false;
-        return false;
-    }
     auto t0 = std::chrono::steady_clock::now();
     // Cleared first: a renderer that changes itself while drawing (a lazy layout) asks for the
     // frame after, not for this one again.

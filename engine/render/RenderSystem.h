@@ -55,6 +55,9 @@ public:
 
     // The next frame is drawn, whatever else changed.
     static void markDirty();
+    // A renderer or camera was enabled or disabled: the next frame looks for them again (and is
+    // drawn). Renderers and cameras call it themselves.
+    static void markStructureChanged();
     // Draws the frame if anything changed (or when forced); true when it drew.
     static bool renderFrame(bool force = false);
     // True when the last Render phase drew a frame (false: nothing changed, it was skipped).

@@ -58,8 +58,8 @@ void Renderer::setMaskInteraction(SpriteMaskInteraction m) {
     changed();
 }
 
-void Renderer::onEnable() { changed(); }
-void Renderer::onDisable() { changed(); }
+void Renderer::onEnable() { RenderSystem::markStructureChanged(); }
+void Renderer::onDisable() { RenderSystem::markStructureChanged(); }
 void Renderer::changed() { RenderSystem::markDirty(); }
 
 DrawState Renderer::baseState() const {

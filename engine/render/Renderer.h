@@ -47,9 +47,8 @@ public:
     virtual Bounds bounds() const = 0;
     // Adds this renderer's quads for one camera.
     virtual void submit(RenderContext& ctx) = 0;
-    // Whatever the last frame drew from beyond the transform (a texture's pixels): the render
-    // system redraws when it changes.
-    virtual std::uint64_t contentVersion() const { return 0; }
+    // A texture whose pixels this renderer shows (drawn again when they change), or none.
+    virtual std::shared_ptr<Texture> watchedTexture() const { return nullptr; }
 
     // The key the render system sorts by, sorting groups included.
     SortKey sortKey(const CameraView& view) const;

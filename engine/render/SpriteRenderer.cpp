@@ -79,9 +79,7 @@ void SpriteRenderer::submit(RenderContext& ctx) {
     ctx.queue.submit(sortKey(ctx.view), baseState(), sprite_->texture(), v, 1);
 }
 
-std::uint64_t SpriteRenderer::contentVersion() const {
-    return sprite_ && sprite_->texture() ? sprite_->texture()->version() : 0;
-}
+std::shared_ptr<Texture> SpriteRenderer::watchedTexture() const { return sprite_ ? sprite_->texture() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 
@@ -111,8 +109,6 @@ void SpriteMask::submit(RenderContext& ctx) {
     ctx.queue.submitMask(sprite_->texture(), v, 1, alphaCutoff_);
 }
 
-std::uint64_t SpriteMask::contentVersion() const {
-    return sprite_ && sprite_->texture() ? sprite_->texture()->version() : 0;
-}
+std::shared_ptr<Texture> SpriteMask::watchedTexture() const { return sprite_ ? sprite_->texture() : nullptr; }
 
 }  // namespace engine

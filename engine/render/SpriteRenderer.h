@@ -24,7 +24,7 @@ public:
 
     Bounds bounds() const override;
     void submit(RenderContext& ctx) override;
-    std::uint64_t contentVersion() const override;
+    std::shared_ptr<Texture> watchedTexture() const override;
 
     // The four corners in world space (bottom-left, top-left, top-right, bottom-right).
     void worldCorners(glm::vec3 (&out)[4]) const;
@@ -50,7 +50,7 @@ public:
 
     Bounds bounds() const override;
     void submit(RenderContext& ctx) override;
-    std::uint64_t contentVersion() const override;
+    std::shared_ptr<Texture> watchedTexture() const override;
 
 private:
     SpritePtr sprite_;

@@ -213,6 +213,20 @@ void Texture::markChanged(int x, int y, int w, int h) {
     ++version_;
 }
 
+bool Texture::isOpaque() const {
+    if (format_ == TextureFormat::RGB24) return true;
+    if (opaqueVersion_ != version_) {
+        opaque_ = true;
+        for (std::size_t i = 3; i < pixels_.size(); i += 4)
+            if (pixels_[i] != 255) {
+                opaque_ = false;
+                break;
+            }
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
+
 std::vector<std::uint8_t> Texture::encodePng() const {
     const bool rgb = format_ == TextureFormat::RGB24;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, rgb ? 24 : 32,

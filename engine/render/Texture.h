@@ -76,6 +76,8 @@ public:
     // --- used by the renderer (needs the GL context) ---
     unsigned glHandle();
     bool isUploaded() const { return glId_ != 0; }
+    // Every pixel at full alpha (worked out again after a change): drawn without blending.
+    bool isOpaque() const;
     // Version of the pixel data; bumped by every change, so cached users can tell.
     unsigned version() const { return version_; }
 
@@ -96,6 +98,8 @@ private:
     // Region changed since the last upload (x0, y0 inclusive; x1, y1 exclusive).
     int dirtyX0_ = 0, dirtyY0_ = 0, dirtyX1_ = 0, dirtyY1_ = 0;
     unsigned version_ = 0;
+    mutable unsigned opaqueVersion_ = ~0u;
+    mutable bool opaque_ = false;
 };
 
 }  // namespace engine

@@ -122,6 +122,41 @@ TEST_F(GlRender, SortsByLayerThenOrderThenDepthAndTintsAndBlends) {
     expectColor(10, 10, {255, 0, 0, 255}, "nearer on top");
 }
 
+TEST_F(GlRender, MergesDrawCallsOnlyWhereNothingBetweenOverlaps) {
+    auto red = solid(Color::red()), green = solid(Color::green());
+    Vertex a[4], b[4], c[4];
+    quad(a, {0, 0}, {20, 20});
+    quad(b, {10, 10}, {30, 30});
+    DrawState sRed, sGreen;
+    sRed.texture = red.get();
+    sGreen.texture = green.get();
+
+    // C (red) is beside B (green): it may join A's draw call.
+    quad(c, {40, 0}, {60, 20});
+    RenderQueue q;
+    q.submit(SortKey::of(0, 0, 0), sRed, red, a, 1);
+    q.submit(SortKey::of(0, 1, 0), sGreen, green, b, 1);
+    q.submit(SortKey::of(0, 2, 0), sRed, red, c, 1);
+    batch_->resetStats();
+    q.draw(*batch_, pixelView());
+    EXPECT_EQ(batch_->stats().drawCalls, 2);
+    expectColor(15, 15, {0, 255, 0, 255}, "B still over A");
+    expectColor(50, 10, {255, 0, 0, 255}, "C drawn");
+
+    // C over B: it must stay after B.
+    device_->clear(Color::blue());
+    quad(c, {25, 25}, {35, 35});
+    q.clear();
+    q.submit(SortKey::of(0, 0, 0), sRed, red, a, 1);
+    q.submit(SortKey::of(0, 1, 0), sGreen, green, b, 1);
+    q.submit(SortKey::of(0, 2, 0), sRed, red, c, 1);
+    batch_->resetStats();
+    q.draw(*batch_, pixelView());
+    EXPECT_EQ(batch_->stats().drawCalls, 3);
+    expectColor(27, 27, {255, 0, 0, 255}, "C over B");
+    expectColor(15, 15, {0, 255, 0, 255}, "B over A");
+}
+
 TEST_F(GlRender, MasksShowInsideOrOutside) {
     for (StencilTest test : {StencilTest::Inside, StencilTest::Outside}) {
         device_->beginFrame();
