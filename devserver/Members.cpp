@@ -32,10 +32,13 @@ void Members::wrong(const char* key, const char* kind) {
 std::optional<std::int64_t> Members::integer(const char* key, bool required) {
     const Json* v = find(key, required);
     if (!v) return std::nullopt;
-    if (v->is_number_integer()) return v->get<std::int64_t>();
+    // The JSON reader keeps non-negative numbers unsigned; one beyond the signed range is refused
+    // rather than wrapped.
     if (v->is_number_unsigned()) {
         auto u = v->get<std::uint64_t>();
         if (u <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return static_cast<std::int64_t>(u);
+    } else if (v->is_number_integer()) {
+        return v->get<std::int64_t>();
     }
     if (v->is_string()) {
         const auto& s = v->get_ref<const std::string&>();

@@ -23,6 +23,7 @@ TEST_F(BadInputTest, EveryMalformedRequestGetsAnErrorEnvelope) {
         {"an unknown action", "e_lumora_app.php", R"({"action":"drop_tables"})", 400, 40002},
         {"an action that is not a text", "e_lumora_app.php", R"({"action":7})", 400, 40001},
         {"a level id that is not a number", "e_lumora_app.php", R"({"action":"get_free_units","level_id":"ten"})", 400, 40001},
+        {"a level id beyond 64 bits", "e_lumora_app.php", R"({"action":"get_free_units","level_id":18446744073709551615})", 400, 40001},
         {"a level id that is an object", "e_lumora_app.php", R"({"action":"get_free_units","level_id":{}})", 400, 40001},
         {"a missing login key", "login.php", R"({"account":"parent"})", 400, 40001},
         {"an unknown login key", "login.php", R"({"key":"sudo"})", 400, 40002},
