@@ -8,6 +8,10 @@
 
 class ToastMessageController : public engine::Behaviour {
 public:
+    LUMORA_CLONEABLE(ToastMessageController)
+    ToastMessageController() = default;
+    ToastMessageController(const ToastMessageController&) = default;
+
     bool allow_user_dismiss = true;
 
     void setUp(ToastColor color, const std::string& message, float dismiss_time, bool allow_user_dismiss);

@@ -1,12 +1,10 @@
 #pragma once
 // How each kind of toast looks and lives, apart from any drawing, so the rules can be checked alone.
-#include <cstdint>
 #include <string>
 
-struct ToastColor {
-    std::uint8_t r = 255, g = 255, b = 255, a = 255;
-    bool operator==(const ToastColor&) const = default;
-};
+#include "engine/render/Color.h"
+
+using ToastColor = engine::Color32;
 
 struct ToastStyle {
     ToastColor color;

@@ -3,6 +3,10 @@
 #include "ServiceTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "services/ToastMessageController.h"
 #include "services/ToastMessageTool.h"
 
@@ -16,8 +20,9 @@ namespace {
 class ToastTest : public ServiceTest {
 protected:
     void SetUp() override {
-        SceneManager::registerScene("Menu", [](Scene& s) { s.create("Canvas"); });
-        SceneManager::registerScene("Other", [](Scene& s) { s.create("Canvas"); });
+        auto withCanvas = [](Scene& s) { s.create("Canvas").add<engine::Canvas>(); };
+        SceneManager::registerScene("Menu", withCanvas);
+        SceneManager::registerScene("Other", withCanvas);
         ASSERT_TRUE(te.load("Menu"));
         tool = ToastMessageTool::Instance();
         ASSERT_NE(tool, nullptr);
@@ -63,6 +68,12 @@ TEST_F(ToastTest, EachKindHasItsColourLifeAndTapRule) {
         ASSERT_NE(controller(), nullptr);
         EXPECT_EQ(controller()->color(), c.color);
         EXPECT_EQ(controller()->message(), message);
+        // What shows: the panel in the kind's colour, the message in the toast's text.
+        auto* panel = tool->toast->get<engine::Image>();
+        auto* text = tool->toast->getInChildren<engine::Text>(true);
+        ASSERT_TRUE(panel && text);
+        EXPECT_EQ(panel->color().toColor32(), c.color);
+        EXPECT_EQ(text->text(), message);
         EXPECT_FLOAT_EQ(controller()->lifeSeconds(), c.life);
         auto shown = tool->toast;
         te.seconds(c.life - 0.1f);
@@ -79,6 +90,28 @@ TEST_F(ToastTest, EachKindHasItsColourLifeAndTapRule) {
         te.frames(1);
         EXPECT_EQ(toastsOnCanvas(), 0);
     }
+}
+
+// A real tap on the toast, through input and the event system, reaches its button.
+TEST_F(ToastTest, ATapOnTheToastDismissesAllButLoading) {
+    auto tapToast = [&] {
+        te.frames(1);  // laid out and drawn once
+        auto& rect = tool->toast->transform();
+        glm::vec2 at(rect.position());
+        engine::Input::injectMouseDown(at);
+        te.frames(1);
+        engine::Input::injectMouseUp(at);
+        te.frames(1);
+    };
+    tool->showErr(canvas(), "Failed to connect to server.");
+    auto shown = tool->toast;
+    tapToast();
+    EXPECT_FALSE(shown);
+
+    tool->showLoading(canvas(), "Downloading...");
+    shown = tool->toast;
+    tapToast();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(ToastTest, LifeCountsCharactersNotBytes) {
