@@ -1,7 +1,9 @@
 #include "engine/testing/ScriptRunner.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "engine/core/Engine.h"
@@ -25,7 +27,7 @@ const std::map<std::string, Shape>& shapes() {
         {"click", {0, true}},         {"click-at", {2, false}},      {"drag", {0, true}},
         {"type", {1, true}},          {"key", {1, false}},           {"expect-scene", {0, true}},
         {"expect-text", {1, true}},   {"expect-active", {0, true}}, {"expect-log", {0, true}},
-        {"screenshot", {0, true}},   {"log", {0, true}},
+        {"screenshot", {0, true}},   {"log", {0, true}},          {"capture", {2, true}},
     };
     return m;
 }
@@ -208,11 +210,33 @@ bool ScriptRunner::tick() {
     return !finished_;
 }
 
-bool ScriptRunner::runStep(const ScriptStep& s) {
+std::string ScriptRunner::expand(const std::string& text) const {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '{') {
+            auto end = text.find('}', i + 2);
+            if (end != std::string::npos) {
+                std::string name = text.substr(i + 2, end - i - 2);
+                if (auto it = variables_.find(name); it != variables_.end())
+                    out += it->second;
+                else if (const char* env = std::getenv(name.c_str()))
+                    out += env;
+                i = end;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool ScriptRunner::runStep(const ScriptStep& raw) {
+    ScriptStep s = raw;
+    for (auto& a : s.args) a = expand(a);
     const std::string& c = s.command;
     auto num = [&](std::size_t i, double& out) {
         if (!parseNumber(s.args[i], out)) {
-            fail(s, "'" + s.args[i] + "' is not a number");
+            fail(raw, "'" + s.args[i] + "' is not a number");
             return false;
         }
         return true;
@@ -226,6 +250,28 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
     }
     if (c == "log") {
         log("[script] " + s.args[0]);
+        return true;
+    }
+    if (c == "capture") {
+        // capture VAR FILE REGEX: the first group of the last match in the file, once there is one.
+        auto text = files::readText(s.args[1]);
+        std::regex re;
+        try {
+            re = std::regex(s.args[2]);
+        } catch (const std::regex_error&) {
+            fail(raw, "'" + s.args[2] + "' is not a regular expression");
+            return false;
+        }
+        std::string found;
+        if (text)
+            for (std::sregex_iterator it(text->begin(), text->end(), re), end; it != end; ++it)
+                found = it->size() > 1 ? (*it)[1].str() : (*it)[0].str();
+        if (found.empty()) {
+            lastFound_ = text ? "no match in " + s.args[1] : "no file " + s.args[1];
+            if (realNow() > stepDeadlineReal_) fail(raw, lastFound_);
+            return false;
+        }
+        variables_[s.args[0]] = found;
         return true;
     }
     if (c == "expect-scene") {
@@ -261,12 +307,12 @@ bool ScriptRunner::runStep(const ScriptStep& s) {
         problem = driver_.key(s.args[0]);
     } else if (c == "screenshot") {
         problem = driver_.screenshot(s.args[0]);
-        if (!problem.empty()) fail(s, problem);
+        if (!problem.empty()) fail(raw, problem);
         return problem.empty();
     }
     if (problem.empty()) return true;
     lastFound_ = problem;
-    if (realNow() > stepDeadlineReal_) fail(s, problem);
+    if (realNow() > stepDeadlineReal_) fail(raw, problem);
     return false;
 }
 

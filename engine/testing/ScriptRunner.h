@@ -5,10 +5,13 @@
 //   click NAME_OR_PATH | click-at X Y | drag NAME X Y | type NAME TEXT | key KEY
 //   expect-scene NAME | expect-text NAME TEXT | expect-active NAME | expect-log TEXT
 //   screenshot FILE.png | log TEXT
+//   capture VAR FILE REGEX   (waits until FILE holds a match; VAR = its first group)
+// ${VAR} in an argument is a captured value, else the environment variable of that name.
 // Names may hold spaces where they end the line; elsewhere quote them ("Scroll View").
 // Blank lines and lines starting with '#' are skipped. Expectations are retried frame by frame until
 // they hold or the timeout (real seconds, default 10) runs out; the first failure stops the script.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +71,7 @@ public:
 private:
     bool runStep(const ScriptStep& s);  // false: not yet (wait, retry)
     void fail(const ScriptStep& s, const std::string& what);
+    std::string expand(const std::string& text) const;
 
     std::vector<ScriptStep> steps_;
     std::string fileName_;
@@ -81,7 +85,8 @@ private:
     std::string lastFound_;
     bool finished_ = false;
     ScriptResult result_;
-    std::unique_ptr<LogCapture> tap_;  // the log lines seen while the script runs (expect-log)
+    std::unique_ptr<LogCapture> tap_;
+    std::map<std::string, std::string> variables_;  // the log lines seen while the script runs (expect-log)
 };
 
 }  // namespace engine::testkit

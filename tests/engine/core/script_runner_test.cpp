@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/io/Files.h"
 #include "engine/testing/ScriptRunner.h"
 #include "engine/testing/TestEngine.h"
 
@@ -81,4 +82,21 @@ TEST(ScriptRunner, MalformedLinesAreNamed) {
         EXPECT_FALSE(parseScript(c.text, "s.txt", &problem));
         EXPECT_EQ(problem, c.problem);
     }
+}
+
+TEST(ScriptRunner, CaptureFromAFileAndExpand) {
+    TestEngine te(0.1f);
+    SceneManager::registerScene("S", [](Scene& s) { s.create("Title"); });
+    SceneManager::loadScene("S");
+    std::string log = te.dataDir() + "/server.log";
+    ASSERT_TRUE(files::writeText(log, "devserver: SMS code for 852600: 111111\ndevserver: SMS code for 852600: 424242\n"));
+    FakeDriver d;
+    std::string problem;
+    auto steps = parseScript("capture CODE " + log + " SMS code for 852600: ([0-9]+)\ntype Field ${CODE}\n", "s.txt",
+                             &problem);
+    ASSERT_TRUE(steps) << problem;
+    ScriptRunner runner(std::move(*steps), "s.txt", d);
+    auto r = runner.runToEnd();
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(d.actions, (std::vector<std::string>{"type Field 424242"})) << "the last match wins";
 }
