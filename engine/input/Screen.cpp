@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/render/CameraView.h"
-#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
 
 namespace engine {
 
@@ -13,14 +13,12 @@ int g_overrideW = 0, g_overrideH = 0;
 
 int Screen::width() {
     if (g_overrideW > 0) return g_overrideW;
-    if (auto* d = RenderDevice::current()) return d->width();
-    return APP_WIDTH;
+    return RenderSystem::screenWidth();
 }
 
 int Screen::height() {
     if (g_overrideH > 0) return g_overrideH;
-    if (auto* d = RenderDevice::current()) return d->height();
-    return APP_HEIGHT;
+    return RenderSystem::screenHeight();
 }
 
 float Screen::dpi() {

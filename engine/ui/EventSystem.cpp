@@ -15,7 +15,7 @@ struct State {
     std::map<int, PointerEventData> pointers;
     Ref<GameObject> selected;
     bool selecting = false;
-    std::vector<EventSystem*> components;
+    std::vector<EventSystem*> components;  // every live one, enabled or not
     std::vector<std::shared_ptr<Raycaster>> raycasters;
     std::shared_ptr<GraphicRaycaster> graphics = std::make_shared<GraphicRaycaster>();
     bool sendNavigation = true;
@@ -278,14 +278,21 @@ void EventSystem::setSendNavigationEvents(bool on) { st().sendNavigation = on; }
 int EventSystem::pixelDragThreshold() const { return st().dragThreshold; }
 void EventSystem::setPixelDragThreshold(int px) { st().dragThreshold = std::max(0, px); }
 
-void EventSystem::awake() { UiSystem::install(); }
-
-void EventSystem::onEnable() {
+void EventSystem::awake() {
+    UiSystem::install();
     auto& v = st().components;
     if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
 }
 
-void EventSystem::onDisable() {
+void EventSystem::onEnable() {}
+void EventSystem::onDisable() {}
+
+void EventSystem::onDestroy() {
+    auto& v = st().components;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+EventSystem::~EventSystem() {
     auto& v = st().components;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

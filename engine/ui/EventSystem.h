@@ -32,7 +32,12 @@ public:
     int pixelDragThreshold() const;
     void setPixelDragThreshold(int pixels);
 
+    EventSystem() = default;
+    EventSystem(const EventSystem& o) : Behaviour(o), firstSelected_(o.firstSelected_) {}
+    ~EventSystem() override;
+
     void awake() override;
+    void onDestroy() override;
     void onEnable() override;
     void onDisable() override;
     void start() override;
