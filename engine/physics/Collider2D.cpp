@@ -11,6 +11,8 @@
 #include "engine/physics/PhysicsWorld2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/physics/Triangulate.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
 
 namespace engine {
 
@@ -113,13 +115,47 @@ float Collider2D::depth() const { return transform().position().z; }
 
 void BoxCollider2D::setSize(glm::vec2 size) {
     size_ = glm::abs(size);
+    autoFit_ = false;
     markDirty();
 }
 
 void BoxCollider2D::fitTo(const Rect& localBounds) {
     size_ = {std::abs(localBounds.width), std::abs(localBounds.height)};
     offset_ = localBounds.center();
+    autoFit_ = false;
     markDirty();
+}
+
+void BoxCollider2D::fitToRenderer(Renderer& r) {
+    if (&r.gameObject() == &gameObject()) {
+        if (auto* sr = dynamic_cast<SpriteRenderer*>(&r); sr && sr->sprite()) {
+            glm::vec2 lo = sr->sprite()->localMin(), size = sr->sprite()->size();
+            fitTo({lo.x, lo.y, size.x, size.y});
+            return;
+        }
+        if (auto* text = dynamic_cast<WorldText*>(&r)) {
+            fitTo(text->textBounds());
+            return;
+        }
+    }
+    Bounds b = r.bounds();
+    glm::vec3 lo = b.min(), hi = b.max();
+    glm::vec2 mn(1e30f), mx(-1e30f);
+    for (glm::vec3 corner : {glm::vec3(lo.x, lo.y, b.center.z), glm::vec3(hi.x, lo.y, b.center.z),
+                             glm::vec3(hi.x, hi.y, b.center.z), glm::vec3(lo.x, hi.y, b.center.z)}) {
+        glm::vec3 l = transform().inverseTransformPoint(corner);
+        mn = glm::min(mn, glm::vec2(l));
+        mx = glm::max(mx, glm::vec2(l));
+    }
+    fitTo({mn.x, mn.y, mx.x - mn.x, mx.y - mn.y});
+}
+
+void BoxCollider2D::onEnable() {
+    if (autoFit_) {
+        autoFit_ = false;
+        if (auto* r = gameObject().get<Renderer>()) fitToRenderer(*r);
+    }
+    Collider2D::onEnable();
 }
 
 void BoxCollider2D::collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const {

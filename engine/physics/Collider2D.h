@@ -92,18 +92,28 @@ private:
     Built built_;
 };
 
+class Renderer;
+
+// Made without a size, a box takes the size of what its object draws (a sprite, a world text, any
+// renderer's bounds) when it first enters the world, as colliders added to drawn tiles expect;
+// 1 x 1 when the object draws nothing.
 class BoxCollider2D : public Collider2D {
 public:
     BoxCollider2D() = default;
-    explicit BoxCollider2D(glm::vec2 size) : size_(size) {}
+    explicit BoxCollider2D(glm::vec2 size) : size_(size), autoFit_(false) {}
     glm::vec2 size() const { return size_; }
     void setSize(glm::vec2 size);
-    // Size and offset fitted to a box in the object's local space (a renderer's or text's bounds).
+    // Size and offset fitted to a box in the object's local space.
     void fitTo(const Rect& localBounds);
+    // Fitted to what a renderer draws now (its sprite or text box on this object, else its world
+    // bounds brought into this object's space). Text lays itself out first.
+    void fitToRenderer(Renderer& renderer);
+    void onEnable() override;
     void collectShapes(glm::vec2 scale, std::vector<Shape2D>& out) const override;
 
 private:
     glm::vec2 size_{1.0f};
+    bool autoFit_ = true;
 };
 
 class CircleCollider2D : public Collider2D {

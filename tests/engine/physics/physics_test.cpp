@@ -273,3 +273,42 @@ TEST_F(PhysicsTest, PressesOnCollidersReachTheirObjectsComponents) {
 }
 
 }  // namespace
+
+#include "engine/physics/PhysicsRaycaster2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/EventSystem.h"
+
+namespace {
+
+TEST_F(PhysicsTest, BoxesFitWhatTheirObjectDraws) {
+    GameObject& tile = make("Tile", {2, 0, 0});
+    auto& sr = tile.add<SpriteRenderer>();
+    sr.setSprite(Sprite::create(Texture::create(200, 100), 100.0f));  // 2 x 1 units
+    auto& fitted = tile.add<BoxCollider2D>();
+    EXPECT_EQ(fitted.size(), glm::vec2(2.0f, 1.0f));
+    EXPECT_TRUE(Physics2D::overlapPoint({2.9f, 0.4f}));
+    auto& sized = make("Sized", {0, 5, 0}).add<BoxCollider2D>(glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(sized.size(), glm::vec2(0.5f));
+    GameObject& plain = make("Plain", {0, 9, 0});
+    EXPECT_EQ(plain.add<BoxCollider2D>().size(), glm::vec2(1.0f));
+}
+
+TEST_F(PhysicsTest, EventSystemSeesCollidersThroughThePhysicsRaycaster) {
+    GameObject& camObj = make("Main Camera", {0, 0, -10}, "MainCamera");
+    camObj.add<Camera>();
+    GameObject& sticker = make("Sticker", {1, 1, 0});
+    sticker.add<CircleCollider2D>(0.5f);
+    auto raycaster = std::make_shared<PhysicsRaycaster2D>();
+    EventSystem::addRaycaster(raycaster);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    glm::vec3 screen = cam->worldToScreenPoint({1.1f, 1.0f, 0.0f});
+    EXPECT_EQ(EventSystem::topmostAt({screen.x, screen.y}), &sticker);
+    glm::vec3 away = cam->worldToScreenPoint({-3.0f, 1.0f, 0.0f});
+    EXPECT_EQ(EventSystem::topmostAt({away.x, away.y}), nullptr);
+    EventSystem::removeRaycaster(raycaster);
+}
+
+}  // namespace
