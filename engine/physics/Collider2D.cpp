@@ -76,25 +76,18 @@ Rect Collider2D::bounds() const {
     if (!registered_) return {};
     World::get().sync();
     if (built_.fixtures.empty()) return {};
-    b2AABB box;
-    bool first = true;
+    glm::vec2 lo(1e30f), hi(-1e30f);
     for (b2Fixture* f : built_.fixtures) {
+        // Box2D pads polygons with a thin skin; the bounds are the shape's own.
+        float skin = f->GetType() == b2Shape::e_polygon ? b2_polygonRadius : 0.0f;
         for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) {
             b2AABB a;
             f->GetShape()->ComputeAABB(&a, built_.body->GetTransform(), i);
-            if (first)
-                box = a;
-            else
-                box.Combine(a);
-            first = false;
+            lo = glm::min(lo, glm::vec2(a.lowerBound.x + skin, a.lowerBound.y + skin));
+            hi = glm::max(hi, glm::vec2(a.upperBound.x - skin, a.upperBound.y - skin));
         }
     }
-    // Box2D pads polygons with a thin skin; the bounds are the shape's own.
-    float skin = 0.0f;
-    for (b2Fixture* f : built_.fixtures)
-        if (f->GetType() == b2Shape::e_polygon) skin = b2_polygonRadius;
-    return {box.lowerBound.x + skin, box.lowerBound.y + skin, box.upperBound.x - box.lowerBound.x - 2 * skin,
-            box.upperBound.y - box.lowerBound.y - 2 * skin};
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
 bool Collider2D::overlapPoint(glm::vec2 p) const {
