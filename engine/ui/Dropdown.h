@@ -10,12 +10,11 @@
 
 #include "engine/core/Event.h"
 #include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
-
-class Image;
 
 class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitHandler, public ICancelHandler {
 public:

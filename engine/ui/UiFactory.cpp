@@ -118,6 +118,7 @@ Toggle& UiFactory::toggle(GameObject& parent, const std::string& name, const std
     auto& t = text(g, "Label", label, {0, 0}, {size.x - box - 10.0f, size.y}, size.y * 0.6f);
     t.rectTransform().place({0, 0.5f}, {box + 10.0f + (size.x - box - 10.0f) * 0.5f, 0}, {size.x - box - 10.0f, size.y});
     t.setAlignment(TextAnchor::MiddleLeft);
+    t.setRaycastTarget(true);  // a tap on the label toggles too
     tg.setTargetGraphic(&bg);
     tg.setGraphic(&check);
     return tg;

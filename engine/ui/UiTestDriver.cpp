@@ -58,6 +58,20 @@ void UiTestDriver::seconds(float s) { Engine::advanceSeconds(s); }
 
 GameObject* UiTestDriver::find(const std::string& nameOrPath, std::string& problem) const {
     if (GameObject* g = GameObject::findByName(nameOrPath)) return g;
+    // A path may start below the root ("Classes/Dropdown List/..."): the first active object
+    // whose path ends with it.
+    if (nameOrPath.find('/') != std::string::npos) {
+        GameObject* found = nullptr;
+        std::string tail = "/" + nameOrPath;
+        GameObject::forEachLoaded(
+            [&](GameObject& g) {
+                if (found || !g.activeInHierarchy()) return;
+                std::string p = pathOf(g);
+                if (p.size() > tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0) found = &g;
+            },
+            false);
+        if (found) return found;
+    }
     // Say whether it is there but hidden, which is the usual surprise.
     bool hidden = false;
     std::string last = nameOrPath.substr(nameOrPath.rfind('/') == std::string::npos ? 0 : nameOrPath.rfind('/') + 1);
@@ -70,7 +84,10 @@ GameObject* UiTestDriver::find(const std::string& nameOrPath, std::string& probl
     return nullptr;
 }
 
-bool UiTestDriver::isActive(const std::string& nameOrPath) const { return GameObject::findByName(nameOrPath) != nullptr; }
+bool UiTestDriver::isActive(const std::string& nameOrPath) const {
+    std::string problem;
+    return find(nameOrPath, problem) != nullptr;
+}
 
 std::optional<glm::vec2> UiTestDriver::screenPointOf(const GameObject& g) const {
     if (auto* rt = dynamic_cast<RectTransform*>(&g.transform())) {
@@ -189,12 +206,16 @@ std::string UiTestDriver::key(const std::string& keyName) {
 
 std::string UiTestDriver::screenshot(const std::string& file) {
     if (file.size() < 4 || file.substr(file.size() - 4) != ".png") return "screenshot file must end in .png";
+    // UI changes made since the last frame are drawn first.
+    UiSystem::prepare();
+    if (UiSystem::needsRedraw()) RenderSystem::markDirty();
     if (!RenderSystem::screenshot(file)) return "cannot save a screenshot to " + file + " (is there a GL device?)";
     return {};
 }
 
 std::optional<std::string> UiTestDriver::textOf(const std::string& nameOrPath) {
-    GameObject* g = GameObject::findByName(nameOrPath);
+    std::string problem;
+    GameObject* g = find(nameOrPath, problem);
     if (!g) return std::nullopt;
     if (auto* f = g->get<InputField>()) return f->text();
     if (auto* t = g->get<Text>()) return t->text();
