@@ -261,6 +261,27 @@ TEST_F(TweenTest, RestartingSequenceReplaysFromTheOriginalValues) {
     EXPECT_NEAR(t.position().x, 0.0f, 1e-4f);
 }
 
+TEST_F(TweenTest, NestedSequencesRunOnTheirParentsClockAndCompleteJumpsToTheEnd) {
+    Transform& t = jorvo->transform();
+    int inner = 0, outer = 0;
+    Sequence in = tween::sequence();
+    in.append(tween::moveX(t, 2.0f, 0.5f).setEase(Ease::Linear)).appendCallback([&] { ++inner; });
+    Sequence out = tween::sequence();
+    out.appendInterval(0.25f).append(in).append(tween::moveY(t, 3.0f, 0.5f)).onComplete([&] { ++outer; });
+    te.frames(30);  // 0.5 s: a quarter second into the inner one
+    EXPECT_NEAR(t.position().x, 1.0f, 1e-4f);
+    EXPECT_EQ(inner, 0);
+    te.frames(15);
+    EXPECT_EQ(inner, 1);
+    out.complete();
+    EXPECT_EQ(outer, 1);
+    EXPECT_FLOAT_EQ(t.position().y, 3.0f);
+    EXPECT_FALSE(out.isActive());
+    te.frames(60);
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(outer, 1);
+}
+
 struct Waiter : Behaviour {
     Tween tw;
     bool done = false;
@@ -278,6 +299,47 @@ TEST_F(TweenTest, RoutinesCanWaitForATween) {
     EXPECT_FALSE(w.done);
     te.frames(2);
     EXPECT_TRUE(w.done);
+}
+
+}  // namespace
+
+#include "engine/anim/Animation.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiFactory.h"
+
+namespace {
+
+TEST_F(TweenTest, FadesAndColoursOfImagesSpritesAndGroupsAndAnchoredMoves) {
+    Scene& scene = *SceneManager::activeScene();
+    auto& canvas = UiFactory::canvas(scene, "Canvas");
+    Image& image = UiFactory::image(canvas.gameObject(), "Icon", {0, 0}, {100, 100});
+    auto& group = canvas.gameObject().add<CanvasGroup>();
+    auto& sprite = jorvo->add<SpriteRenderer>();
+
+    tween::fade(image, 0.0f, 0.5f).setEase(Ease::Linear);
+    tween::fade(group, 0.25f, 0.5f).setEase(Ease::Linear);
+    tween::color(sprite, Color::red(), 0.5f).setEase(Ease::Linear);
+    tween::anchorMoveX(image.rectTransform(), 300.0f, 0.5f).setEase(Ease::Linear);
+    te.frames(15);
+    EXPECT_NEAR(image.color().a, 0.5f, 1e-4f);
+    EXPECT_NEAR(group.alpha(), 0.625f, 1e-4f);
+    EXPECT_NEAR(sprite.color().g, 0.5f, 1e-4f);
+    EXPECT_NEAR(image.rectTransform().anchoredPosition().x, 150.0f, 1e-3f);
+    te.frames(15);
+    EXPECT_FLOAT_EQ(image.color().a, 0.0f);
+    EXPECT_FLOAT_EQ(group.alpha(), 0.25f);
+    EXPECT_EQ(sprite.color(), Color::red());
+
+    // Clips drive the same colours by type name.
+    auto blink = AnimationClip::create("Blink");
+    blink->setCurve("Icon", "Image", "color.a", AnimationCurve::linear(0.0f, 1.0f, 1.0f, 0.5f));
+    blink->setCurve("", "CanvasGroup", "alpha", AnimationCurve::constant(0.0f, 1.0f, 1.0f));
+    blink->sampleAnimation(canvas.gameObject(), 1.0f);
+    EXPECT_FLOAT_EQ(image.color().a, 0.5f);
+    EXPECT_FLOAT_EQ(group.alpha(), 1.0f);
 }
 
 }  // namespace
