@@ -36,7 +36,7 @@ const std::map<std::string, std::string>& chinese() {
 
 Json failure(int code, const std::string& en) {
     auto it = chinese().find(en);
-    return Json{{"code", code}, {"data", Json{{"en", en}, {"zh-Hans", it != chinese().end() ? it->second : en}}}};
+    return Json{{"code", code}, {"data", Json{{"en", en}, {"cn", it != chinese().end() ? it->second : en}}}};
 }
 
 namespace {

@@ -52,7 +52,7 @@ struct Reply {
     Json body;
 };
 
-// An error envelope: {"code": code, "data": {"en": ..., "zh-Hans": ...}}.
+// An error envelope: {"code": code, "data": {"en": ..., "cn": ...}}.
 Json failure(int code, const std::string& en);
 
 class Protocol {

@@ -136,7 +136,7 @@ protected:
         EXPECT_EQ(reply.value("code", 0), code) << reply.dump();
         ASSERT_TRUE(reply.contains("data") && reply["data"].is_object()) << reply.dump();
         EXPECT_TRUE(reply["data"].contains("en") && reply["data"]["en"].is_string()) << reply.dump();
-        EXPECT_TRUE(reply["data"].contains("zh-Hans")) << reply.dump();
+        EXPECT_TRUE(reply["data"].contains("cn")) << reply.dump();
     }
 
     std::string dataDir_;
