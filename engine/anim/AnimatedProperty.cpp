@@ -4,6 +4,12 @@
 #include <utility>
 
 #include "engine/core/Transform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/render/WorldText.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 
@@ -40,6 +46,18 @@ Registry& registry() {
     }();
     return r;
 }
+// The drawn types of the render and UI layers, by the names clips use for them.
+void addStandardTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    AnimatedProperties::addColor<SpriteRenderer>("SpriteRenderer");
+    AnimatedProperties::addColor<WorldText>("WorldText");
+    AnimatedProperties::addColor<Graphic>("Graphic");
+    AnimatedProperties::addColor<Image>("Image");
+    AnimatedProperties::addColor<Text>("Text");
+    AnimatedProperties::addAlpha<CanvasGroup>("CanvasGroup");
+}
 }  // namespace
 
 void AnimatedProperties::add(const std::string& type, const std::string& property, FloatProperty p) {
@@ -47,6 +65,7 @@ void AnimatedProperties::add(const std::string& type, const std::string& propert
 }
 
 const FloatProperty* AnimatedProperties::find(const std::string& type, const std::string& property) {
+    addStandardTypes();
     auto& r = registry();
     auto it = r.find({type, property});
     return it == r.end() ? nullptr : &it->second;

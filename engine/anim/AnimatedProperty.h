@@ -1,8 +1,9 @@
 #pragma once
 // The properties a clip can drive, by component type name and property name, as clips name them:
-// ("Transform", "localPosition.x"), ("GameObject", "active"), ("SpriteRenderer", "color.a"). The
-// transform's and the object's are built in; a component type with a colour or an alpha adds its
-// own once (addColor / addAlpha), usually where the type is defined.
+// ("Transform", "localPosition.x"), ("GameObject", "active"), ("SpriteRenderer", "color.a"). Built
+// in: the transform's, the object's, and the colours of "SpriteRenderer", "WorldText", "Image",
+// "Text" and "Graphic" and the "alpha" of "CanvasGroup". Another type with a colour or an alpha
+// adds its own once (addColor / addAlpha).
 #include <functional>
 #include <string>
 

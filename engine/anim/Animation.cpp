@@ -57,7 +57,7 @@ bool Animation::play(PlayMode mode) {
 bool Animation::play(const std::string& name, PlayMode mode) {
     AnimationState* s = state(name);
     if (!s) {
-        warning("The animation state " + name + " could not be played because it couldn't be found!");
+        warning("Animation on '" + gameObject().name() + "': no clip named " + name);
         return false;
     }
     for (auto& o : states_)

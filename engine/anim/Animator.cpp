@@ -50,7 +50,7 @@ void Animator::onDisable() {}
 
 int Animator::param(const std::string& name) const {
     int i = controller_ ? controller_->parameterIndex(name) : -1;
-    if (i < 0) warning("Parameter '" + name + "' does not exist.");
+    if (i < 0) warning("Animator on '" + gameObject().name() + "': no parameter '" + name + "'");
     return i;
 }
 

@@ -3,8 +3,8 @@
 // trigger and collision calls of the colliders on its object (and, for a body's child colliders,
 // of the body's object). Calls come after each physics step, to both objects of a pair, once on
 // entering, every step while they stay, and once on leaving (also when one side is disabled or
-// destroyed: the other side gets its exit). Like the engine we copy the idea from, components that
-// are switched off still hear about contacts, so they can switch themselves on in response.
+// destroyed: the other side gets its exit). Components that are switched off still hear about
+// contacts, so they can switch themselves on in response.
 //
 //   class IJGBlock : public engine::Behaviour, public engine::ContactHandler2D {
 //       void onTriggerEnter2D(engine::Collider2D& other) override {

@@ -119,7 +119,7 @@ TEST_F(AnimationTest, TriggerMovesToItsStateWhoseEventCallsTheOperationByName) {
 
     LogCapture log;
     animator.setTrigger("NoSuchTrigger");
-    EXPECT_TRUE(log.contains("Parameter 'NoSuchTrigger' does not exist."));
+    EXPECT_TRUE(log.contains("Animator on 'Hammer': no parameter 'NoSuchTrigger'"));
 }
 
 TEST_F(AnimationTest, EndOfLoopEventsCountLoopsAndAReenabledAnimatorStartsOver) {
