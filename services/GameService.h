@@ -7,10 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/io/Json.h"
 #include "engine/platform/AppInfo.h"
+#include "engine/render/Sprite.h"
 #include "services/Singleton.h"
+
+namespace engine {
+class Image;
+}
 
 class GameService : public Singleton<GameService> {
 public:
@@ -42,4 +49,86 @@ public:
     static std::optional<int> versionPlatformType(engine::PlatformKind kind);
     // MAIN_URL followed by the script name.
     static std::string scriptUrl(const std::string& script);
+
+    // --- the local content store: "res" under the persistent data folder ---
+    // Builders give a path and touch no file. A name taken from a package or a reply (a file's
+    // "path") that is absolute or has a ".." step is refused: the builder logs it and gives "".
+    static std::string getRootResourceFolderPath();  // ends with "/"
+    static std::string getGlobalFilesFolderPath();   // {root}global/
+    static std::string getResourceFolderPath(int node_id);  // {root}{id}, no "/" at the end
+    // {root}{cfg_lesson_id}/config.json: the lesson readConfigFile was last given.
+    std::string getConfigFilePath() const;
+    static std::string getGameWordFilePath(int lesson_node_id, int word_id, const std::string& word_file_extra_path);
+    static std::string getGameFolderPath(int lesson_node_id, int node_id);  // ends with "/"
+    static std::string getGameFilePath(int lesson_node_id, int node_id, const std::string& extra_path);
+    // {usage}{extension of GAME_FILE_USAGE_EXTENSION}; "" for a usage without one.
+    static std::string getGameFilePath(int lesson_node_id, int node_id, int usage);
+    static std::string getCoverFilePath(int parent_node_id, int node_id);
+    static std::string getEBookCoverFilePath(int node_id);
+    static std::string getEworksheetFilePath(int node_id, int usage, int index);
+    // Note the order: index before file type, usage last; the name is {usage}_{index}{extension}.
+    // A file type other than PNG, MP3 or OGG gives the name without an extension.
+    static std::string getEReaderFilePath(int node_id, int index, int file_type, int usage);
+    // Files directly in {root}{id}/ whose extension is exactly ".png"; 0 without the folder.
+    static int getEReaderNumberOfSlides(int node_id);
+
+    // --- the lesson configuration ("config.json") ---
+    // Sets cfg_lesson_id; keeps the file in config_file_obj when it holds a JSON object (true).
+    // A missing or unreadable file gives false and leaves config_file_obj as it was.
+    bool readConfigFile(int lesson_id);
+    // The accessors give the value inside config_file_obj itself (none when absent or of the
+    // wrong kind); it stays valid until the next successful readConfigFile.
+    Json* getConfigFileObj();
+    Json* getGameObjFromConfigFile(int node_id);             // first entry of "game_list" with that "id"
+    Json* getConfigFileWordList(int node_id);                // its "word_list" (an array)
+    Json* getGameExtraResoucesFromConfigFile(int node_id);   // its "resources" (an array)
+    Json* getGameExtraConfigFromConfigFile(int node_id);     // its "custom_config" (an object)
+    // The "path" of the first resource whose "key" is exactly key.
+    std::optional<std::string> getGameExtraResoucesPathFromConfigFileByKey(int node_id, const std::string& key);
+
+    // --- versioned packages ---
+    using FlagResult = std::function<void(bool)>;
+    // Brings a node's package up to date in folderPath. server_Res is the node record ("id",
+    // "url", "version"); prefString the stored-settings key of the version record; msgCanvas
+    // shows the "Downloading..." toast. The caller runs it on its own component: the download runs
+    // on this service and finishes even when the caller's scene closes, but then no version is
+    // recorded and nobody is called back. Otherwise a_result runs once: true when the content is
+    // present and current (fetched if needed).
+    engine::Routine checkVersionUsingKey(Json server_Res, std::string prefString, std::string folderPath,
+                                         engine::GameObject* msgCanvas, FlagResult a_result);
+    // Fetches a zip package and unpacks it into path: true once unpacked; false when nothing
+    // came, or it was no readable archive, or unpacking failed. A node folder is replaced whole
+    // (unpacked beside it and swapped in), so an update leaves no stale files and a failed one
+    // leaves the old version; the content root itself (the global package) is unpacked over.
+    // Unpacking gives the frame back about every 8 ms; one unpack per folder runs at a time.
+    engine::Routine downloadAndUnzipPackage(std::string url, std::string path, FlagResult a_result);
+    // Unpacks an archive already in memory the same way (what downloadAndUnzipPackage does once
+    // the bytes have come).
+    engine::Routine unpackPackage(std::shared_ptr<const std::vector<std::uint8_t>> archive, std::string path,
+                                  FlagResult a_result);
+
+    // --- files ---
+    // Removes a folder and everything in it, read-only files too.
+    void deleteFolder(const std::string& target_dir);
+    // Shows a PNG or JPEG file on a UI image (the whole picture, pivot at the centre); a missing
+    // or undecodable file leaves the image as it was.
+    void setImageSprite(engine::Image* image, const std::string& path);
+    // A sprite of a whole PNG or JPEG file, pivot at the centre; none when the path is empty, the
+    // file is missing or it does not decode.
+    static engine::SpritePtr loadSpriteFromFile(const std::string& path);
+
+    enum class AudioType { UNKNOWN, OGGVORBIS, MPEG, WAV };
+    using ClipResult = std::function<void(engine::AudioClipPtr)>;
+    // Off Android an Ogg Vorbis file is decoded at once (a_result runs before the routine first
+    // waits; none when it does not decode). Otherwise the file is taken through a local request:
+    // a request that fails (no such file) logs its error and calls nobody back.
+    engine::Routine loadAudioClip(std::string path, AudioType type, ClipResult a_result);
+
+    // Fields of the content store.
+    Json config_file_obj;  // null until the first successful readConfigFile
+    int cfg_lesson_id = 0;
+    // The last state of a version check: "Update required", "Download Completed", "Download Failed".
+    std::string debugText;
+
+    void awake() override;
 };

@@ -136,7 +136,9 @@ TEST_F(AnonymousActions, EachActionSendsItsRequestAndFiltersTheReply) {
             EXPECT_EQ(engine::jsonDump(*body), c.request) << c.name;
             ASSERT_EQ(o.calls, 1) << c.name << " / " << r.text;
             EXPECT_EQ(o.result.has_value(), r.taken) << c.name << " / " << r.text;
-            if (r.taken) EXPECT_EQ(engine::jsonDump(*o.result), good) << c.name;
+            if (r.taken) {
+                EXPECT_EQ(engine::jsonDump(*o.result), good) << c.name;
+            }
         }
     }
 }
