@@ -2,19 +2,34 @@
 
 #include "app/DemoScene.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/PhysicsInput.h"
+#include "engine/physics/PhysicsRaycaster2D.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 
 #if LUMORA_HAS_SERVICES && __has_include("services/ServiceScenes.h")
 #include "services/ServiceScenes.h"
 #define LUMORA_SERVICE_SCENES 1
 #endif
+#if LUMORA_HAS_SCENES && __has_include("scenes/shell/ShellTemplates.h")
+#include "scenes/shell/ShellTemplates.h"
+#define LUMORA_SHELL_TEMPLATES 1
+#endif
 
-void installAppSystems() { engine::UiSystem::install(); }
+void installAppSystems() {
+    engine::UiSystem::install();
+    // Pointer events reach world objects with 2D colliders too (stickers, answer options).
+    engine::EventSystem::addRaycaster(std::make_shared<engine::PhysicsRaycaster2D>());
+    engine::installColliderMouse();
+}
 
 void registerAppScenes() {
     registerDemoScene();
 #if LUMORA_SERVICE_SCENES
     registerServiceScenes();
+#endif
+#if LUMORA_SHELL_TEMPLATES
+    registerShellTemplates();
 #endif
 }
 
