@@ -681,7 +681,11 @@ long Input::eventCount() { return st().events; }
 
 bool Input::waitForEvent(int timeoutMs) {
     if (!st().injected.empty() || !st().carried.empty()) return true;
-    if (videoUp()) return SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs)) == 1;
+    // Drivers without events of their own (offscreen, dummy) would be polled every millisecond by
+    // SDL's wait: a plain sleep costs less.
+    const char* driver = videoUp() ? SDL_GetCurrentVideoDriver() : nullptr;
+    bool realEvents = driver && std::string(driver) != "offscreen" && std::string(driver) != "dummy";
+    if (realEvents) return SDL_WaitEventTimeout(nullptr, std::max(0, timeoutMs)) == 1;
     std::this_thread::sleep_for(std::chrono::milliseconds(std::max(0, timeoutMs)));
     return false;
 }

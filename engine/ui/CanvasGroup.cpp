@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -14,22 +15,37 @@ void CanvasGroup::setAlpha(float a) {
     UiSystem::markChanged();
 }
 
+namespace {
+// Controls under the group change their look.
+void tellControls(CanvasGroup& g) {
+    if (!g.gameObject().sceneReady()) return;
+    for (auto* s : g.gameObject().getAllInChildren<Selectable>(false)) s->onCanvasGroupChanged();
+}
+}  // namespace
+
 void CanvasGroup::setInteractable(bool on) {
     if (on == interactable_) return;
     interactable_ = on;
-    UiSystem::markChanged();  // controls under it change their look
+    UiSystem::markChanged();
+    tellControls(*this);
 }
 
 void CanvasGroup::setBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
 
+void CanvasGroup::onEnable() {
+    UiSystem::markChanged();
+    if (!interactable_) tellControls(*this);
+}
+void CanvasGroup::onDisable() {
+    UiSystem::markChanged();
+    if (!interactable_) tellControls(*this);
+}
 void CanvasGroup::setIgnoreParentGroups(bool on) {
     if (on == ignoreParentGroups_) return;
     ignoreParentGroups_ = on;
     UiSystem::markChanged();
+    tellControls(*this);
 }
-
-void CanvasGroup::onEnable() { UiSystem::markChanged(); }
-void CanvasGroup::onDisable() { UiSystem::markChanged(); }
 
 CanvasGroup::State CanvasGroup::combinedFor(const GameObject& g) {
     State s;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -24,6 +25,10 @@ struct State {
     int consecutiveMoves = 0;
     float prevActionTime = 0.0f;
     glm::vec2 lastMoveVector{0.0f};
+    // The mouse's last hit, kept while nothing moved (a still screen costs no hit tests).
+    bool haveCast = false;
+    glm::vec2 castAt{0.0f};
+    unsigned long castChanges = 0;
 };
 
 State& st() {
@@ -186,7 +191,16 @@ void processMouse() {
     e.delta = pos - e.position;
     e.position = pos;
     e.scrollDelta = Input::mouseScrollDelta();
-    setRaycast(e);
+    bool press = Input::getMouseButtonDown(0) || Input::getMouseButtonUp(0);
+    bool worldHits = !s.raycasters.empty();
+    for (Canvas* c : UiSystem::canvasesInDrawOrder())
+        if (!c->isOverlay()) worldHits = true;
+    if (!s.haveCast || press || worldHits || pos != s.castAt || UiSystem::changeCount() != s.castChanges) {
+        setRaycast(e);
+        s.haveCast = true;
+        s.castAt = pos;
+        s.castChanges = UiSystem::changeCount();
+    }
     GameObject* over = e.pointerCurrentRaycast.object();
     bool pressed = Input::getMouseButtonDown(0), released = Input::getMouseButtonUp(0);
     processPress(e, pressed, released, false);
@@ -364,6 +378,7 @@ const PointerEventData* EventSystem::pointerData(int id) {
 void EventSystem::resetPointers() {
     auto& s = st();
     s.pointers.clear();
+    s.haveCast = false;
     s.selected = nullptr;
     s.consecutiveMoves = 0;
 }

@@ -48,6 +48,13 @@ void Graphic::setColor(const Color& c) {
     setVerticesDirty();
 }
 
+namespace {
+std::vector<Ref<Graphic>>& fading() {
+    static std::vector<Ref<Graphic>> v;
+    return v;
+}
+}  // namespace
+
 void Graphic::crossFadeColor(const Color& target, float duration, bool ignoreTimeScale, bool useAlpha) {
     Color to = useAlpha ? target : target.withAlpha(tint_.a);
     if (duration <= 0.0f || !gameObject().activeInHierarchy()) {
@@ -65,19 +72,37 @@ void Graphic::crossFadeColor(const Color& target, float duration, bool ignoreTim
     fadeDuration_ = duration;
     fadeUnscaled_ = ignoreTimeScale;
     fading_ = true;
+    fading().push_back(self<Graphic>());
 }
 
 void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
     crossFadeColor(tint_.withAlpha(alpha), duration, ignoreTimeScale, true);
 }
 
-void Graphic::update() {
-    if (!fading_) return;
-    fadeTime_ += fadeUnscaled_ ? Time::unscaledDeltaTime() : Time::deltaTime();
+bool Graphic::stepFade(float dt, float unscaledDt) {
+    if (!fading_) return false;
+    if (!isActiveAndEnabled()) return true;  // paused while hidden, as an update would be
+    fadeTime_ += fadeUnscaled_ ? unscaledDt : dt;
     float t = std::clamp(fadeTime_ / fadeDuration_, 0.0f, 1.0f);
     tint_ = Color::lerp(fadeFrom_, fadeTo_, t);
     if (t >= 1.0f) fading_ = false;
     setVerticesDirty();
+    return fading_;
+}
+
+void Graphic::stepFades() {
+    auto& v = fading();
+    if (v.empty()) return;
+    float dt = Time::deltaTime(), udt = Time::unscaledDeltaTime();
+    auto list = v;
+    v.clear();
+    for (auto& r : list)
+        if (Graphic* g = r.get())
+            if (g->stepFade(dt, udt)) {
+                bool listed = false;
+                for (auto& o : v) listed = listed || o.get() == g;
+                if (!listed) v.push_back(r);
+            }
 }
 
 bool Graphic::hitsAt(glm::vec2) const { return true; }
@@ -103,8 +128,9 @@ const UiMesh& Graphic::mesh() {
 }
 
 const std::vector<UiMeshPart>& Graphic::worldMesh(float groupAlpha, Rect& bounds) {
-    const UiMesh& m = mesh();
     unsigned tv = transform().version();
+    if (tv != world_.transform && outdatedForScale()) meshDirty_ = true;
+    const UiMesh& m = mesh();
     if (world_.mesh == meshVersion_ && world_.transform == tv && world_.alpha == groupAlpha) {
         bounds = world_.bounds;
         return world_.parts;

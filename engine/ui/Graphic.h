@@ -68,10 +68,14 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
-    void update() override;
+
+    // Advances running colour fades (the UI system calls it once a frame).
+    static void stepFades();
 
 protected:
     virtual void populateMesh(UiMesh& out);
+    // Whether the mesh must be rebuilt for the current scale (texts pick glyph sizes by it).
+    virtual bool outdatedForScale() const { return false; }
     Color32 vertexColor() const;  // colour × tint
 
 private:
@@ -80,6 +84,7 @@ private:
     Color fadeFrom_, fadeTo_;
     float fadeTime_ = 0.0f, fadeDuration_ = 0.0f;
     bool fading_ = false, fadeUnscaled_ = true;
+    bool stepFade(float dt, float unscaledDt);
     bool raycastTarget_ = true;
     UiMesh mesh_;
     bool meshDirty_ = true;

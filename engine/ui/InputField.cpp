@@ -421,7 +421,6 @@ void InputField::updateCaretGraphics() {
 }
 
 void InputField::update() {
-    Selectable::update();
     if (!focused_) return;
     // Blinking: only a change of the caret's visibility needs a redraw.
     bool want = !hasSelection() && std::fmod(Time::unscaledTime() - blinkStart_, kBlinkPeriod) < kBlinkPeriod * 0.5f;

@@ -2,6 +2,9 @@
 
 #include "engine/ui/UiSystem.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace engine {
 
 void RawImage::setTexture(TexturePtr t) {
@@ -25,12 +28,29 @@ void RawImage::setNativeSize() {
     rt.setSizeDelta({texture_->width() * uvRect_.width, texture_->height() * uvRect_.height});
 }
 
-void RawImage::update() {
-    Graphic::update();
-    if (texture_ && texture_->version() != seenVersion_) {
-        seenVersion_ = texture_->version();
-        UiSystem::markChanged();
-    }
+namespace {
+std::vector<RawImage*>& shown() {
+    static std::vector<RawImage*> v;
+    return v;
+}
+}  // namespace
+
+void RawImage::onEnable() {
+    Graphic::onEnable();
+    shown().push_back(this);
+}
+
+void RawImage::onDisable() {
+    std::erase(shown(), this);
+    Graphic::onDisable();
+}
+
+void RawImage::checkTextures() {
+    for (RawImage* r : shown())
+        if (r->texture_ && r->texture_->version() != r->seenVersion_) {
+            r->seenVersion_ = r->texture_->version();
+            UiSystem::markChanged();
+        }
 }
 
 void RawImage::populateMesh(UiMesh& out) {

@@ -18,8 +18,10 @@ public:
     Rect uvRect() const { return uvRect_; }
     void setUvRect(const Rect& r);
     void setNativeSize();
-    // A texture whose pixels changed in place (a new video frame) needs a redraw.
-    void update() override;
+    void onEnable() override;
+    void onDisable() override;
+    // Textures whose pixels changed in place (a new video frame) need a redraw (once a frame).
+    static void checkTextures();
 
     float preferredWidth() const override { return texture_ ? texture_->width() * uvRect_.width : 0.0f; }
     float preferredHeight() const override { return texture_ ? texture_->height() * uvRect_.height : 0.0f; }

@@ -259,8 +259,7 @@ void Selectable::onDisable() {
     }
 }
 
-void Selectable::update() {
-    // A canvas group above may have switched interaction on or off.
+void Selectable::onCanvasGroupChanged() {
     bool allowed = CanvasGroup::combinedFor(gameObject()).interactable;
     if (allowed != groupsAllowed_) {
         groupsAllowed_ = allowed;

@@ -91,7 +91,8 @@ public:
     void awake() override;
     void onEnable() override;
     void onDisable() override;
-    void update() override;
+    // A canvas group above switched interaction on or off.
+    void onCanvasGroupChanged();
 
 protected:
     virtual void doStateTransition(SelectionState state, bool instant);

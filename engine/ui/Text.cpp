@@ -239,15 +239,10 @@ float Text::preferredHeight() const {
     return prefHeight_;
 }
 
-void Text::update() {
-    Graphic::update();
+bool Text::outdatedForScale() const {
     // A new scale (the screen, a tween) may want glyphs at another pixel size.
-    unsigned v = transform().version();
-    if (v == seenTransform_) return;
-    seenTransform_ = v;
     float ppu = pixelsPerUnit();
-    if (builtPixelsPerUnit_ > 0.0f && std::abs(ppu - builtPixelsPerUnit_) > builtPixelsPerUnit_ * 0.2f)
-        setVerticesDirty();
+    return builtPixelsPerUnit_ > 0.0f && std::abs(ppu - builtPixelsPerUnit_) > builtPixelsPerUnit_ * 0.2f;
 }
 
 void Text::populateMesh(UiMesh& out) {

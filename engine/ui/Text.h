@@ -81,10 +81,9 @@ public:
     float preferredWidth() const override;
     float preferredHeight() const override;
 
-    void update() override;
-
 protected:
     void populateMesh(UiMesh& out) override;
+    bool outdatedForScale() const override;
 
 private:
     TextStyle styleFor(glm::vec2 rectSize, float size) const;
@@ -111,7 +110,6 @@ private:
     float shownSize_ = 0.0f;
     Color32 layoutColor_{255, 255, 255, 255};
     float builtPixelsPerUnit_ = 0.0f;
-    unsigned seenTransform_ = 0;
     // Cached preferred sizes.
     mutable bool prefDirty_ = true;
     mutable float prefWidth_ = 0.0f;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <tuple>
 
 #include "engine/core/FrameHooks.h"
 #include "engine/core/GameObject.h"
@@ -16,6 +18,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Layout.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/UiTraversal.h"
 
@@ -247,6 +250,8 @@ void UiSystem::beginFrame() {
 }
 
 void UiSystem::afterUpdate() {
+    Graphic::stepFades();
+    RawImage::checkTextures();
     prepare();
     if (needsRedraw()) RenderSystem::markDirty();
 }
@@ -257,6 +262,60 @@ void UiSystem::drew() { st().notified = st().changes; }
 
 const UiDrawStats& UiSystem::lastDrawStats() { return st().stats; }
 
+namespace {
+
+struct DrawItem {
+    DrawState state;
+    const Vertex* vertices;
+    std::size_t quads;
+    Rect bounds;
+    int depth = 0;
+};
+
+// Orders a canvas's draws for few state changes without changing what shows: an item goes one
+// level above every earlier item it overlaps with another state (on the same level as an overlapped
+// item of its own state), and within a level items of one state go together. Items of one level
+// never overlap unless they share a state, which keeps their order.
+void orderForBatching(std::vector<DrawItem>& items, const Rect& screen) {
+    constexpr int kCells = 16;
+    std::vector<std::vector<int>> grid(kCells * kCells);
+    std::vector<int> seen(items.size(), -1);
+    auto cellRange = [&](const Rect& b, int& x0, int& y0, int& x1, int& y1) {
+        auto cx = [&](float x) { return std::clamp(static_cast<int>((x - screen.x) / screen.width * kCells), 0, kCells - 1); };
+        auto cy = [&](float y) { return std::clamp(static_cast<int>((y - screen.y) / screen.height * kCells), 0, kCells - 1); };
+        x0 = cx(b.x), x1 = cx(b.xMax()), y0 = cy(b.y), y1 = cy(b.yMax());
+    };
+    for (int i = 0; i < static_cast<int>(items.size()); ++i) {
+        DrawItem& it = items[static_cast<std::size_t>(i)];
+        int x0, y0, x1, y1;
+        cellRange(it.bounds, x0, y0, x1, y1);
+        int depth = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (int j : grid[static_cast<std::size_t>(y * kCells + x)]) {
+                    if (seen[static_cast<std::size_t>(j)] == i) continue;
+                    seen[static_cast<std::size_t>(j)] = i;
+                    const DrawItem& o = items[static_cast<std::size_t>(j)];
+                    if (!overlaps(o.bounds, it.bounds)) continue;
+                    depth = std::max(depth, o.depth + (o.state == it.state ? 0 : 1));
+                }
+        it.depth = depth;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) grid[static_cast<std::size_t>(y * kCells + x)].push_back(i);
+    }
+    auto key = [](const DrawState& d) {
+        return std::make_tuple(reinterpret_cast<std::uintptr_t>(d.texture), static_cast<int>(d.material),
+                               d.scissor ? d.scissor->x : -1, d.scissor ? d.scissor->y : -1,
+                               d.scissor ? d.scissor->width : -1, d.scissor ? d.scissor->height : -1);
+    };
+    std::stable_sort(items.begin(), items.end(), [&](const DrawItem& a, const DrawItem& b) {
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return key(a.state) < key(b.state);
+    });
+}
+
+}  // namespace
+
 void UiSystem::draw(RenderBatch& batch, int screenWidth, int screenHeight) {
     auto& s = st();
     prepare();
@@ -265,8 +324,10 @@ void UiSystem::draw(RenderBatch& batch, int screenWidth, int screenHeight) {
     glm::mat4 proj = glm::orthoLH_NO(0.0f, static_cast<float>(screenWidth), 0.0f, static_cast<float>(screenHeight),
                                      -10000.0f, 10000.0f);
     batch.begin(proj);
+    std::vector<DrawItem> items;
     for (Canvas* c : canvasesInDrawOrder()) {
         if (!c->isOverlay()) continue;
+        items.clear();
         walkCanvas(*c, nullptr, [&](const UiVisit& v) {
             Rect bounds;
             auto& parts = v.graphic->worldMesh(v.alpha, bounds);
@@ -278,19 +339,26 @@ void UiSystem::draw(RenderBatch& batch, int screenWidth, int screenHeight) {
             ++s.stats.graphics;
             for (auto& p : parts) {
                 if (p.vertices.empty()) continue;
-                DrawState ds;
-                ds.texture = p.texture.get();
-                ds.material = p.material;
+                DrawItem item;
+                item.state.texture = p.texture.get();
+                item.state.material = p.material;
                 if (v.clip) {
                     const Rect& r = area;
-                    ds.scissor = ScissorRect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
-                                             static_cast<int>(std::ceil(r.xMax()) - std::floor(r.x)),
-                                             static_cast<int>(std::ceil(r.yMax()) - std::floor(r.y))};
+                    item.state.scissor =
+                        ScissorRect{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                                    static_cast<int>(std::ceil(r.xMax()) - std::floor(r.x)),
+                                    static_cast<int>(std::ceil(r.yMax()) - std::floor(r.y))};
                 }
-                batch.drawQuads(ds, p.vertices.data(), p.vertices.size() / 4);
-                s.stats.quads += static_cast<long>(p.vertices.size() / 4);
+                item.vertices = p.vertices.data();
+                item.quads = p.vertices.size() / 4;
+                // Text quads reach a little past the box of their glyphs' cells: the whole mesh's box.
+                item.bounds = bounds;
+                items.push_back(item);
+                s.stats.quads += static_cast<long>(item.quads);
             }
         });
+        orderForBatching(items, screen);
+        for (const DrawItem& it : items) batch.drawQuads(it.state, it.vertices, it.quads);
     }
     batch.flush();
     drew();

@@ -108,7 +108,13 @@ std::string UiTestDriver::coveredProblem(const GameObject& target, glm::vec2 p) 
     UiSystem::prepare();
     GameObject* top = EventSystem::topmostAt(p);
     if (!top || related(*top, target)) return {};
-    return "'" + pathOf(target) + "' is covered by '" + pathOf(*top) + "' at " + pointText(p);
+    std::string msg = "'";
+    msg += pathOf(target);
+    msg += "' is covered by '";
+    msg += pathOf(*top);
+    msg += "' at ";
+    msg += pointText(p);
+    return msg;
 }
 
 std::string UiTestDriver::pressAt(glm::vec2 p) {
