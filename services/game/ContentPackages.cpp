@@ -58,25 +58,36 @@ struct TargetTurn {
     TargetTurn& operator=(const TargetTurn&) = delete;
 };
 
-// Removes a replaced folder a slice per frame: a big package's old version can hold thousands of
-// files. Runs as a free task; leftovers of a stopped run are removed at the next start.
+// Removes a replaced folder a slice per frame: a big package's old version holds thousands of
+// files and folders, and removing them at once would stall the frame for a tenth of a second.
+// Runs as a free task; what a stopped run leaves is removed at the next start.
 engine::Routine removeTreeSliced(std::string folder) {
+    co_await engine::nextFrame();  // not in the frame that swapped the new version in
     std::vector<fs::path> files, folders;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end; !ec && it != end;
-         it.increment(ec)) {
+    auto deadline = std::chrono::steady_clock::now() + kSlice;
+    auto pace = [&deadline] {
+        if (std::chrono::steady_clock::now() < deadline) return false;
+        deadline = std::chrono::steady_clock::now() + kSlice;
+        return true;
+    };
+    fs::recursive_directory_iterator it(folder, fs::directory_options::none, ec), end;
+    while (!ec && it != end) {
         if (it->is_directory(ec) && !it->is_symlink(ec)) folders.push_back(it->path());
         else files.push_back(it->path());
+        it.increment(ec);
+        if (pace()) co_await engine::nextFrame();
     }
-    auto deadline = std::chrono::steady_clock::now() + kSlice;
     for (const auto& f : files) {
         fs::remove(f, ec);
-        if (std::chrono::steady_clock::now() > deadline) {
-            co_await engine::nextFrame();
-            deadline = std::chrono::steady_clock::now() + kSlice;
-        }
+        if (pace()) co_await engine::nextFrame();
     }
-    // What is left (folders, and anything the slices could not remove) goes in one call.
+    // Children come after their parents in the listing: the deepest go first.
+    for (auto f = folders.rbegin(); f != folders.rend(); ++f) {
+        fs::remove(*f, ec);
+        if (pace()) co_await engine::nextFrame();
+    }
+    // What is left (read-only entries the plain removal could not take) goes in one call.
     if (!engine::files::removeTree(folder)) engine::warning("Could not remove the replaced folder " + folder);
 }
 
