@@ -165,7 +165,8 @@ void buildTile(GameObject& root) {
 }
 
 void buildWinScreen(GameObject& root) {
-    rectOf(root);
+    // A root canvas is fitted to the screen; one copied under another canvas fills it.
+    rectOf(root).stretch();
     engine::UiSystem::install();
     auto& canvas = root.get<engine::Canvas>() ? *root.get<engine::Canvas>() : root.add<engine::Canvas>();
     canvas.setSortingOrder(50);  // over the game and its own canvases
