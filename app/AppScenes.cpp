@@ -15,6 +15,14 @@
 #include "scenes/shell/ShellTemplates.h"
 #define LUMORA_SHELL_TEMPLATES 1
 #endif
+#if LUMORA_HAS_WORD_GAMES && __has_include("word_games/common/WordGameScenes.h")
+#include "word_games/common/WordGameScenes.h"
+#define LUMORA_WORD_GAME_SCENES 1
+#endif
+#if LUMORA_HAS_SCENES && __has_include("scenes/login/LoginScenes.h")
+#include "scenes/login/LoginScenes.h"
+#define LUMORA_LOGIN_SCENES 1
+#endif
 
 void installAppSystems() {
     engine::UiSystem::install();
@@ -30,6 +38,12 @@ void registerAppScenes() {
 #endif
 #if LUMORA_SHELL_TEMPLATES
     registerShellTemplates();
+#endif
+#if LUMORA_LOGIN_SCENES
+    registerStartupAndLoginScenes();
+#endif
+#if LUMORA_WORD_GAME_SCENES
+    registerWordGames();
 #endif
 }
 

@@ -1,0 +1,11 @@
+#include "scenes/login/LoginScenes.h"
+
+#include "scenes/startup/StartUpScene.h"
+
+void registerStartupAndLoginScenes() {
+    registerStartUpScene();
+    registerLoginScene();
+    registerSelectClassScene();
+    registerTokenExpiredScene();
+    registerLoginPlaceholders();
+}

@@ -1,0 +1,5 @@
+#pragma once
+// "StartUp Scene": the app's first screen.
+inline constexpr const char* kStartUpScene = "StartUp Scene";
+
+void registerStartUpScene();
