@@ -73,6 +73,7 @@ void buildTransition(GameObject& root) {
     star.setRaycastTarget(false);
     auto& dots = engine::UiFactory::image(cover, "Circle", {0, -230}, {150, 150}, iconSprite("loading"));
     dots.setRaycastTarget(false);
+    cover.add<LoadingCircle>().loadingCircle = dots.ref<engine::Image>();  // turns once the cover shows
     cover.setActive(false);  // the animation switches it on
 }
 
