@@ -191,6 +191,7 @@ void openDevices(State& s) {
             }
     }
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (!SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
 }
 
 glm::vec2 windowToScreen(int x, int y, Uint32 windowId) {
@@ -557,11 +558,13 @@ bool Input::anyKeyDown() {
 }
 const std::string& Input::inputString() { return st().text; }
 const std::vector<KeyPress>& Input::keyPresses() { return st().presses; }
+// Desktops keep text input on all the time (inputString works without a field); phones open and
+// close their on-screen keyboard with it.
 void Input::startTextInput() {
-    if (videoUp()) SDL_StartTextInput();
+    if (videoUp() && SDL_HasScreenKeyboardSupport()) SDL_StartTextInput();
 }
 void Input::stopTextInput() {
-    if (videoUp()) SDL_StopTextInput();
+    if (videoUp() && SDL_HasScreenKeyboardSupport()) SDL_StopTextInput();
 }
 
 // --- mouse ---

@@ -4,6 +4,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 
 using namespace engine;
@@ -179,4 +180,45 @@ TEST(ToggleGroups, OneToggleOnAtATime) {
     ui.te.seconds(0.5f);
     EXPECT_FLOAT_EQ(ui.find("Canvas/T0/Background/Checkmark")->get<Image>()->tint().a, 0.0f);
     EXPECT_FLOAT_EQ(ui.find("Canvas/T2/Background/Checkmark")->get<Image>()->tint().a, 1.0f);
+}
+
+TEST(ScrollViews, NormalizedPositionWheelAndElasticEdges) {
+    uitest::UiScene ui([](GameObject& canvas, Scene&) {
+        auto& sr = UiFactory::scrollView(canvas, "List", {0, 0}, {400, 300});
+        sr.content()->setSizeDelta({0, 1000});
+        // Rows placed by hand, not by a layout group.
+        for (int i = 0; i < 10; ++i) {
+            auto& row = UiFactory::image(sr.content()->gameObject(), "Row" + std::to_string(i), {0, 0}, {380, 90});
+            row.rectTransform().place({0.5f, 1}, {0, -50.0f - 100.0f * i}, {380, 90});
+        }
+    });
+    auto* sr = ui.find("List")->get<ScrollRect>();
+    RectTransform* content = sr->content();
+    sr->setVerticalNormalizedPosition(0.5f);
+    EXPECT_NEAR(content->anchoredPosition().y, 350.0f, 0.01f);
+    EXPECT_NEAR(sr->verticalNormalizedPosition(), 0.5f, 1e-4f);
+    sr->setVerticalNormalizedPosition(0.0f);
+    EXPECT_NEAR(content->anchoredPosition().y, 700.0f, 0.01f);
+    // Content shorter than the view counts as at the start.
+    EXPECT_NEAR(sr->horizontalNormalizedPosition(), 0.0f, 1e-4f);
+
+    // The wheel: one step up shows what is above.
+    sr->setVerticalNormalizedPosition(0.5f);
+    Input::injectMouseMove({960, 540});
+    ui.te.frames(1);
+    Input::injectScroll({0, 1});
+    ui.te.frames(1);
+    EXPECT_NEAR(content->anchoredPosition().y, 350.0f - sr->scrollSensitivity(), 0.5f);
+
+    // Pulled past the top edge, it springs back once let go.
+    sr->setVerticalNormalizedPosition(1.0f);
+    ui.driver.dragFromTo({960, 540}, {960, 340});
+    EXPECT_LT(content->anchoredPosition().y, -10.0f);
+    ui.te.seconds(2.0f);
+    EXPECT_NEAR(content->anchoredPosition().y, 0.0f, 0.5f);
+    EXPECT_NEAR(sr->verticalNormalizedPosition(), 1.0f, 1e-3f);
+    // Clamped lists never pass their edges.
+    sr->setMovementType(ScrollRect::MovementType::Clamped);
+    ui.driver.dragFromTo({960, 540}, {960, 340});
+    EXPECT_NEAR(content->anchoredPosition().y, 0.0f, 0.01f);
 }

@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/DemoScene.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiFactory.h"
 #include "engine/ui/UiTestDriver.h"
 
 using namespace engine;
@@ -85,5 +89,37 @@ TEST(GlDemo, DemoSceneDrawsItsPartsAndRedrawsAfterAClick) {
     EXPECT_EQ(driver.screenshot(file.string()), "");
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
     if (const char* keep = std::getenv("LUMORA_KEEP_SCREENSHOT")) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+    RenderSystem::uninstall();
+}
+
+TEST(GlDemo, WorldSpaceCanvasesDrawWithTheWorldAndClipToTheirMasks) {
+    RenderDeviceOptions o;
+    o.mode = RenderMode::Headless;
+    o.width = 192;
+    o.height = 108;
+    auto device = RenderDevice::create(o);
+    ASSERT_TRUE(device) << "no offscreen GL";
+    testkit::TestEngine te;
+    RenderSystem::install(device.get());
+    SceneManager::registerScene("WorldUi", [](Scene& s) {
+        auto& cam = s.create("Main Camera");
+        cam.transform().setPosition({0, 0, -10});
+        cam.add<Camera>().setBackgroundColor(Color::white());
+        // 400 x 200 canvas units at 100 per world unit: 4 x 2 world units, centred at x = -3.
+        auto& board = UiFactory::worldCanvas(s, "Board", {400, 200});
+        board.transform().setPosition({-3, 0, 0});
+        UiFactory::image(board.gameObject(), "Red", {0, 0}, {400, 200}).setColor(Color::red());
+        auto& window = UiFactory::panel(board.gameObject(), "Window", {300, 0}, {200, 200});
+        window.add<RectMask2D>();
+        UiFactory::image(window, "Green", {100, 0}, {400, 200}).setColor(Color::green());
+    });
+    ASSERT_TRUE(te.load("WorldUi"));
+    te.frames(2);
+    // 10.8 pixels per world unit; the screen's centre is (96, 54).
+    auto px = [&](float wx, float wy) { return pixel(*device, static_cast<int>(96 + wx * 10.8f), static_cast<int>(54 + wy * 10.8f)); };
+    EXPECT_TRUE(near(px(-3.5f, 0), {255, 0, 0})) << "the canvas's image";
+    EXPECT_TRUE(near(px(0.0f, 0), {0, 255, 0})) << "inside the mask (x -1..1)";
+    EXPECT_TRUE(near(px(1.6f, 0), {255, 255, 255})) << "clipped by the mask";
+    EXPECT_TRUE(near(px(-3.5f, 1.5f), {255, 255, 255})) << "above the canvas";
     RenderSystem::uninstall();
 }
