@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
@@ -13,6 +16,7 @@
 #include "engine/io/Json.h"
 #include "engine/platform/AppInfo.h"
 #include "engine/render/Sprite.h"
+#include "services/ConfigService.h"
 #include "services/Singleton.h"
 
 namespace engine {
@@ -124,11 +128,62 @@ public:
     // a request that fails (no such file) logs its error and calls nobody back.
     engine::Routine loadAudioClip(std::string path, AudioType type, ClipResult a_result);
 
-    // Fields of the content store.
-    Json config_file_obj;  // null until the first successful readConfigFile
-    int cfg_lesson_id = 0;
-    // The last state of a version check: "Update required", "Download Completed", "Download Failed".
-    std::string debugText;
+    // --- node types and the win screen ---
+    // The scene that plays a node type; "Unit Menu" (setting game_Not_Ready) for a type that has
+    // none.
+    std::string getGameSceneNumber(int game_type);
+    // Every scene the node types open, "Unit Menu" included, once each.
+    static std::vector<std::string> gameSceneNames();
+    // Sets game_win and tells the scene's win screen ("Canvas - WinScreen") to show; a scene
+    // without one only gets a log line.
+    void gameWin();
+    void clearDataContainer() { dContainer.clear(); }
+    void setCurrentGameObject(Json obj) { current_game_object = std::move(obj); }
+    const Json& getCurrentGameObject() const { return current_game_object; }
+    void setCurrentInteractiveVideoLink(std::string url) { interactiveVideoLink = std::move(url); }
+    const std::string& getCurrentInteractiveVideoLink() const { return interactiveVideoLink; }
 
     void awake() override;
+
+    // --- what scenes hand to one another (JSON fields are null while they hold none) ---
+    // One preloaded word of the next activity.
+    struct dataContainer {
+        std::string word;
+        engine::SpritePtr sprite;    // none without a picture
+        engine::AudioClipPtr sound;  // none without a sound
+    };
+
+    Json current_game_object;               // the chosen node record
+    std::vector<dataContainer> dContainer;  // the words the pre-loading scene loaded
+    Json config_file_obj;                   // the last lesson configuration read
+    int cfg_lesson_id = 0;                  // the lesson readConfigFile was last given
+    std::string last_scene;                 // where the e-reader goes back to ("" for none)
+    int selected_class_id = 0;
+    std::string selected_class_name;
+    Json worksheet_student_list;
+    bool game_Not_Ready = false;  // the chosen node type has no scene; the unit menu says so
+    bool file_Not_Ready = false;  // an activity's files could not be loaded; the unit menu says so
+    bool game_win = false;
+    std::string interactiveVideoLink;
+    Json all_Level_Obj;
+    Json selected_Level_Obj;
+    Json all_Unit_In_Current_Level_Obj;
+    Json selected_Unit_Obj;
+    Json all_Activities_In_Current_Unit_Obj;
+    float unit_Menu_Pos_X = 0.0f;
+    float sub_Menu_Pos_X = 0.0f;
+    int unit_Number = 0;
+    Json eReader_List_Res;
+    int current_Free_Story_Book_Page_Count = 0;
+    glm::vec2 last_eReader_position{0.0f, 0.0f};
+    Json current_Selected_Lesson;
+    glm::vec2 last_viewLesson_position{0.0f, 0.0f};
+    bool eWorksheet_Require_Update = false;
+    std::string webview_url;
+    int webview_type = ConfigService::WEBVIEW_TYPE::DEFAULT;
+    // The last state of a version check: "Update required", "Download Completed", "Download Failed".
+    std::string debugText;
+    std::string arcadeBackButtonMenu;
+    int language = ConfigService::LANGUAGE::EN;
+    static inline std::string eReaderDir;  // one for the whole class
 };
