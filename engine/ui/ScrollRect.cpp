@@ -1,6 +1,8 @@
 #include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/Time.h"
@@ -196,6 +198,12 @@ void ScrollRect::onScroll(PointerEventData& e) {
 void ScrollRect::lateUpdate() {
     RectTransform* c = content();
     if (!c) return;
+    // At rest with nothing moved or resized: nothing to do (a still screen stays cheap).
+    RectTransform& view = viewRect();
+    unsigned stamp[4] = {c->version(), c->rectVersion(), view.version(), view.rectVersion()};
+    bool same = std::equal(std::begin(stamp), std::end(stamp), std::begin(seenStamp_));
+    if (same && !dragging_ && velocity_ == glm::vec2(0.0f) && havePrev_) return;
+    std::copy(std::begin(stamp), std::end(stamp), std::begin(seenStamp_));
     updateBounds();
     float dt = Time::unscaledDeltaTime();
     glm::vec2 offset = calculateOffset(glm::vec2(0.0f));

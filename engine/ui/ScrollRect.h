@@ -100,6 +100,7 @@ private:
     Bounds prevViewBounds_, prevContentBounds_;
     glm::vec2 prevPosition_{0.0f};
     bool havePrev_ = false;
+    unsigned seenStamp_[4] = {~0u, ~0u, ~0u, ~0u};
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
@@ -221,4 +222,31 @@ TEST(ScrollViews, NormalizedPositionWheelAndElasticEdges) {
     sr->setMovementType(ScrollRect::MovementType::Clamped);
     ui.driver.dragFromTo({960, 540}, {960, 340});
     EXPECT_NEAR(content->anchoredPosition().y, 0.0f, 0.01f);
+}
+
+TEST(CopiedControls, ACopyWorksOnItsOwnParts) {
+    uitest::UiScene ui([](GameObject& canvas, Scene&) {
+        UiFactory::button(canvas, "Tile", "Tile", {-300, 0});
+        auto& sr = UiFactory::scrollView(canvas, "List", {300, 0}, {300, 300});
+        sr.content()->setSizeDelta({0, 900});
+    });
+    GameObject* tile = ui.find("Tile");
+    GameObject* copy = Templates::instantiate(*tile, ui.canvas);
+    copy->useTransform<RectTransform>().setAnchoredPosition({-300, 200});
+    ASSERT_EQ(copy->name(), "Tile(Clone)");
+    auto* b = copy->get<Button>();
+    EXPECT_EQ(b->targetGraphic(), copy->get<Image>());
+    int clicks = 0;
+    b->onClick.add([&] { ++clicks; });
+    EXPECT_EQ(ui.driver.click("Tile(Clone)"), "");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(ui.driver.textOf("Tile(Clone)"), "Tile");
+
+    GameObject* list = Templates::instantiate(*ui.find("List"), ui.canvas);
+    auto* sr = list->get<ScrollRect>();
+    ASSERT_TRUE(sr->content());
+    EXPECT_EQ(&sr->content()->gameObject(), list->find("Viewport/Content"));
+    sr->setVerticalNormalizedPosition(0.0f);
+    EXPECT_NEAR(sr->content()->anchoredPosition().y, 600.0f, 0.01f);
+    EXPECT_NEAR(ui.find("List")->get<ScrollRect>()->content()->anchoredPosition().y, 0.0f, 0.01f);
 }
