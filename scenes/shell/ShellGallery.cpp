@@ -15,7 +15,7 @@
 #include "scenes/shell/ShellTemplates.h"
 #include "scenes/shell/ShellWidgets.h"
 #include "scenes/shell/TransitionController.h"
-#include "scenes/shell/WinCanvasController.h"
+#include "services/GameService.h"
 #include "services/ToastMessageTool.h"
 
 using engine::GameObject;
@@ -143,9 +143,9 @@ void buildShellGallery(engine::Scene& scene) {
         buttons.cancel->onClick.add([d = dialog.ref()] {
             if (auto* g = d.get()) g->setActive(false);
         });
-    // What GameService.gameWin does: the win screen is found by its name and told by name.
+    // As a finished game does: the service sets the win flag and tells the win screen.
     win.onClick.add([] {
-        if (auto* screen = GameObject::findByName(WinCanvasController::kObjectName)) screen->sendMessage("gameWin");
+        if (auto* game = GameService::Instance()) game->gameWin();
     });
     for (auto* tile : tiles)
         tile->onClick.add([t = transition.ref<TransitionController>()] {

@@ -19,23 +19,6 @@
 
 using engine::GameObject;
 
-namespace {
-
-// GameService's win flag, where the service has it (its shared fields land separately).
-template <class S>
-constexpr bool kHasWinFlag = requires(S& s) { s.game_win; };
-
-template <class S>
-void setWinFlag(S* s, bool on) {
-    if constexpr (kHasWinFlag<S>) s->game_win = on;
-}
-template <class S>
-bool winFlag(S* s) {
-    if constexpr (kHasWinFlag<S>) return s->game_win;
-    return false;
-}
-
-}  // namespace
 
 // Each scene button opens the scene it was given when tapped; the win button also clears the
 // win flag so the next game does not start frozen.
@@ -70,13 +53,13 @@ TEST(SceneButtonsTest, ATapOpensTheButtonsScene) {
         shelltest::ShellScene ui([&](GameObject& canvas, engine::Scene&) { c.build(canvas); });
         auto* game = GameService::Instance();
         ASSERT_TRUE(game);
-        setWinFlag(game, true);
+        game->game_win = true;
         EXPECT_EQ(ui.driver.click("Back Button"), "");
         ui.te.frames(1);
         EXPECT_EQ(ui.scene(), "Target Scene");
-        if constexpr (kHasWinFlag<GameService>) {
-            if (auto* after = GameService::Instance()) EXPECT_EQ(winFlag(after), !c.clearsWin);
-        }
+        auto* after = GameService::Instance();  // a service lives across scene loads
+        ASSERT_EQ(after, game);
+        EXPECT_EQ(after->game_win, !c.clearsWin);
     }
 }
 
@@ -104,19 +87,20 @@ TEST(WinScreenTest, ShowsOnAWinAndLeavesForTheUnitMenu) {
     EXPECT_TRUE(controller->win_aud->clip()) << "the win sound is a built-in resource";
 
     engine::LogCapture log;
-    // GameService.gameWin reaches the screen by its name and the operation's.
-    EXPECT_TRUE(screen->sendMessage("gameWin"));
+    auto* game = GameService::Instance();
+    ASSERT_TRUE(game);
+    game->gameWin();  // what a finished game calls
+    EXPECT_TRUE(game->game_win);
     EXPECT_TRUE(log.containsExact("Game Win Called"));
     ui.te.frames(1);
     EXPECT_TRUE(ui.driver.isActive("WinButton"));
     EXPECT_TRUE(controller->win_aud->isPlaying());
 
-    setWinFlag(GameService::Instance(), true);
     ui.te.seconds(0.5f);  // the card has popped in
     EXPECT_EQ(ui.driver.click("Card"), "") << "a tap anywhere on the screen goes on";
     ui.te.frames(1);
     EXPECT_EQ(ui.scene(), "Unit Menu");
-    if constexpr (kHasWinFlag<GameService>) EXPECT_FALSE(winFlag(GameService::Instance()));
+    EXPECT_FALSE(game->game_win) << "the next game must not start frozen";
 }
 
 namespace {
