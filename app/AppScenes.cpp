@@ -1,9 +1,9 @@
 #include "app/AppScenes.h"
 
-#include "app/DemoScene.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsInput.h"
 #include "engine/physics/PhysicsRaycaster2D.h"
+#include "engine/ui/DemoScene.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiSystem.h"
 
@@ -32,7 +32,7 @@ void installAppSystems() {
 }
 
 void registerAppScenes() {
-    registerDemoScene();
+    engine::registerEngineDemoScene();
 #if LUMORA_SERVICE_SCENES
     registerServiceScenes();
 #endif
@@ -49,5 +49,5 @@ void registerAppScenes() {
 
 const char* firstSceneName() {
     if (engine::SceneManager::hasScene("StartUp Scene")) return "StartUp Scene";
-    return "Engine Demo";
+    return engine::kEngineDemoScene;
 }
