@@ -1,5 +1,9 @@
 #include "word_games/common/WordGameScenes.h"
 
+#include "word_games/common/WordGamesSample.h"
 #include "word_games/spot_the_word/SpotTheWordScene.h"
 
-void registerWordGames() { registerSpotTheWord(); }
+void registerWordGames() {
+    registerSpotTheWord();
+    registerWordGamesSample();
+}
