@@ -87,6 +87,7 @@ std::string makeContent(const std::string& dir) {
 struct Frames {
     double longest = 0;
     long count = 0;
+    long over33 = 0;  // frames of 33 ms or more
 };
 
 // Steps frames until done() holds, timing each.
@@ -97,6 +98,7 @@ Frames pumpUntil(Pred done) {
         auto t0 = Clock::now();
         engine::Engine::step();
         double t = seconds(Clock::now() - t0);
+        if (t >= 0.033) ++f.over33;
         f.longest = std::max(f.longest, t);
         ++f.count;
     }
@@ -211,6 +213,7 @@ int main() {
     // Unpacking alone, from the bytes curl fetched.
     auto bytes = std::make_shared<const std::vector<std::uint8_t>>(*engine::files::readBytes(curlOut));
     double bestUnzip = 1e9, bestOurs = 1e9, longestUnpackFrame = 0;
+    long unpackFrames = 0, unpackSlow = 0;
     for (int r = 0; r < kRuns; ++r) {
         std::string dir = work + "/unzip";
         engine::files::removeTree(dir);
@@ -236,10 +239,13 @@ int main() {
         // The old version's removal runs in later frames; they count for the longest frame too.
         Frames after = pumpUntil([&, n = 0]() mutable { return ++n > 60; });
         longestUnpackFrame = std::max({longestUnpackFrame, f.longest, after.longest});
+        unpackFrames += f.count + after.count;
+        unpackSlow += f.over33 + after.over33;
     }
     std::printf("unzip -q:            %7.1f ms\n", bestUnzip * 1e3);
-    std::printf("unpackPackage:       %7.1f ms  (longest frame %.1f ms, old version removed in later frames)\n",
-                bestOurs * 1e3, longestUnpackFrame * 1e3);
+    std::printf("unpackPackage:       %7.1f ms  (longest frame %.1f ms; %ld of %ld frames at 33 ms or more;\n"
+                "                     the old version is removed in later frames, counted too)\n",
+                bestOurs * 1e3, longestUnpackFrame * 1e3, unpackSlow, unpackFrames);
     std::printf("  time ratio:        %.2f x unzip (target <= 1.2)\n", bestOurs / bestUnzip);
 
     engine::net::HttpClient::shared().cancelAll();
