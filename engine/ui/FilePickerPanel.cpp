@@ -341,13 +341,13 @@ void FilePickerPanelView::toggle(const std::string& path) {
 
 void FilePickerPanelView::refreshChoice() {
     if (GameObject* content = content_.get()) {
+        // The shown rows are the entries, in order; rows of the folder left are inactive.
+        std::size_t index = 0;
         for (int i = 0; i < content->childCount(); ++i) {
             GameObject* row = content->child(i);
-            if (!row->activeSelf()) continue;
-            const Entry* e = nullptr;
-            for (const Entry& x : entries_)
-                if (x.name == row->name()) e = &x;
-            if (!e || e->folder) continue;
+            if (!row->activeSelf() || index >= entries_.size()) continue;
+            const Entry* e = &entries_[index++];
+            if (e->folder) continue;
             auto pos = std::find(chosen_.begin(), chosen_.end(), e->path);
             bool on = pos != chosen_.end();
             if (auto* img = row->get<Image>()) img->setColor(on ? kChosenRow : kFileRow);
