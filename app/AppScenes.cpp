@@ -19,6 +19,10 @@
 #include "word_games/common/WordGameScenes.h"
 #define LUMORA_WORD_GAME_SCENES 1
 #endif
+#if LUMORA_HAS_SCENES && __has_include("scenes/menus/MenuScenes.h")
+#include "scenes/menus/MenuScenes.h"
+#define LUMORA_MENU_SCENES 1
+#endif
 #if LUMORA_HAS_SCENES && __has_include("scenes/login/LoginScenes.h")
 #include "scenes/login/LoginScenes.h"
 #define LUMORA_LOGIN_SCENES 1
@@ -38,6 +42,10 @@ void registerAppScenes() {
 #endif
 #if LUMORA_SHELL_TEMPLATES
     registerShellTemplates();
+#endif
+#if LUMORA_MENU_SCENES
+    // Before the login scenes, whose stand-ins fill only the names nobody registered.
+    registerMenuScenes();
 #endif
 #if LUMORA_LOGIN_SCENES
     registerStartupAndLoginScenes();

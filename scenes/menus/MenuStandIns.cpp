@@ -1,0 +1,77 @@
+// Stand-ins for the scenes the course menus lead to, registered only while nobody else has
+// registered them: each says plainly what it is and offers the way back.
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "scenes/menus/MenuCommon.h"
+#include "scenes/menus/MenuHandover.h"
+#include "scenes/menus/MenuLook.h"
+#include "scenes/menus/MenuScenes.h"
+#include "scenes/shell/SceneButtons.h"
+#include "scenes/shell/ShellStyle.h"
+#include "scenes/shell/ShellWidgets.h"
+
+using engine::GameObject;
+namespace palette = shell::palette;
+
+namespace {
+
+GameObject& standInCard(engine::Scene& scene, const std::string& title, const std::string& body) {
+    auto& canvas = menus::look::screen(scene);
+    auto& card = shell::cardImage(canvas, "Placeholder Card", {0, -20}, {1400, 760}).gameObject();
+    shell::label(card, "PlaceholderTitle", title, {0, 250}, {1200, 120}, 84.0f);
+    shell::label(card, "PlaceholderText", body, {0, 40}, {1200, 260}, 46.0f).setLineSpacing(10.0f);
+    return card;
+}
+
+void backTo(GameObject& card, const std::string& scene, const std::string& label) {
+    auto& b = shell::roundButton(card, "PlaceholderBackButton", label, {0, -220}, {520, 150}, palette::grass);
+    auto& go = b.gameObject().add<ButtonFunctionsController>();
+    go.button = b.ref<engine::Button>();
+    go.goToScene = scene;
+}
+
+std::string chosenNodeName() {
+    auto h = menus::handover();
+    if (!h) return {};
+    return menus::valueText(engine::jsonMember(h->current_game_object, "name"));
+}
+
+void buildReaderStandIn(engine::Scene& scene) {
+    std::string back = kUnitMenuScene;
+    if (auto h = menus::handover(); h && !h->last_scene.empty()) back = h->last_scene;
+    std::string book = chosenNodeName();
+    auto& card = standInCard(scene, "Storybook",
+                             "This is a stand-in for the storybook reader, which is not built yet." +
+                                 (book.empty() ? std::string() : "\nThe book \"" + book + "\" is ready on this device."));
+    backTo(card, back, "Go back");
+}
+
+void buildPreLoadingStandIn(engine::Scene& scene) {
+    std::string activity = chosenNodeName();
+    auto& card = standInCard(scene, "Getting ready",
+                             "This is a stand-in for the scene that prepares an activity, which is not built yet." +
+                                 (activity.empty() ? std::string() : "\nActivity: " + activity));
+    backTo(card, kUnitMenuScene, "Go back");
+}
+
+}  // namespace
+
+void registerMenuStandIns() {
+    if (!engine::SceneManager::hasScene(kReaderScene))
+        engine::SceneManager::registerScene(kReaderScene, buildReaderStandIn);
+    if (!engine::SceneManager::hasScene(kPreLoadingScene))
+        engine::SceneManager::registerScene(kPreLoadingScene, buildPreLoadingStandIn);
+}
+
+void registerMenuScenes() {
+    registerMainMenuScene();
+    registerLevelSelectionMenuScene();
+    registerSubMenuScene();
+    registerUnitMenuScene();
+    registerMenuStandIns();
+}
