@@ -19,7 +19,7 @@ engine::Routine RemoteFileService::downloadFileByte(std::string url, BytesResult
     co_await engine::waitFor(request);
     const auto& r = request->result();
     if (r.ok()) {
-        if (a_result) a_result(r.body);
+        if (a_result) a_result(request->takeBody());
         co_return;
     }
     if (a_result) a_result(std::nullopt);

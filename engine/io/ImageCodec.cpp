@@ -86,7 +86,7 @@ int vsClose(SDL_RWops* rw) {
 
 }  // namespace
 
-std::optional<Image> decodeImage(const void* data, std::size_t size, const std::string& what) {
+std::optional<ImageData> decodeImage(const void* data, std::size_t size, const std::string& what) {
     auto* d = static_cast<const std::uint8_t*>(data);
     if (size > std::size_t(INT32_MAX)) {
         engine::error("Cannot decode " + what + ": file too large");
@@ -119,7 +119,7 @@ std::optional<Image> decodeImage(const void* data, std::size_t size, const std::
         engine::error("Cannot decode " + what + ": " + SDL_GetError());
         return std::nullopt;
     }
-    Image img;
+    ImageData img;
     img.width = rgba->w;
     img.height = rgba->h;
     img.rgba.resize(std::size_t(img.width) * img.height * 4);
@@ -132,11 +132,11 @@ std::optional<Image> decodeImage(const void* data, std::size_t size, const std::
     return img;
 }
 
-std::optional<Image> decodeImage(const std::vector<std::uint8_t>& bytes, const std::string& what) {
+std::optional<ImageData> decodeImage(const std::vector<std::uint8_t>& bytes, const std::string& what) {
     return decodeImage(bytes.data(), bytes.size(), what);
 }
 
-std::optional<Image> loadImageFile(const std::string& path) {
+std::optional<ImageData> loadImageFile(const std::string& path) {
     auto bytes = files::readBytes(path);
     if (!bytes) {
         engine::error("Cannot read picture file: " + path);
@@ -145,7 +145,7 @@ std::optional<Image> loadImageFile(const std::string& path) {
     return decodeImage(*bytes, path);
 }
 
-std::optional<std::vector<std::uint8_t>> encodePng(const Image& image) {
+std::optional<std::vector<std::uint8_t>> encodePng(const ImageData& image) {
     if (image.width <= 0 || image.height <= 0 || image.rgba.size() != std::size_t(image.width) * image.height * 4) {
         engine::error("Cannot encode PNG: the picture has no pixels or the wrong size");
         return std::nullopt;

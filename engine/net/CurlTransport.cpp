@@ -57,6 +57,14 @@ size_t onWrite(char* data, size_t size, size_t count, void* user) {
         t->overCap = true;
         return 0;
     }
+    if (t->received.empty() && t->received.capacity() == 0) {
+        // Grow once to the announced size instead of doubling through a large download (each
+        // doubling copies everything so far inside one frame).
+        curl_off_t announced = -1;
+        curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && std::uint64_t(announced) <= t->limits.maxDownloadBytes)
+            t->received.reserve(static_cast<std::size_t>(announced));
+    }
     t->received.insert(t->received.end(), data, data + n);
     return n;
 }

@@ -30,6 +30,8 @@ public:
     bool isDone() const override { return done_; }
     float progress() const override;   // 0 to 1: the download's share once its size is known
     const HttpResult& result() const { return result_; }  // meaningful once isDone()
+    // Moves the body out of a finished request (a large download is not copied again).
+    Bytes takeBody() { return std::move(result_.body); }
     const std::string& url() const { return url_; }
     void cancel();
 

@@ -14,7 +14,7 @@
 namespace fs = std::filesystem;
 
 TEST(ImageCodec, PngRoundTripKeepsEveryPixelAndAlpha) {
-    engine::Image img;
+    engine::ImageData img;
     img.width = 3;
     img.height = 2;
     img.rgba = {255, 0, 0, 255,   0, 255, 0, 128,   0, 0, 255, 0,
@@ -49,7 +49,7 @@ TEST(ImageCodec, DecodesJpeg) {
 }
 
 TEST(ImageCodec, DamagedOrForeignBytesGiveNoneWithAnErrorLine) {
-    engine::Image one{1, 1, {1, 2, 3, 4}};
+    engine::ImageData one{1, 1, {1, 2, 3, 4}};
     auto png = *engine::encodePng(one);
     std::vector<std::uint8_t> cut(png.begin(), png.begin() + 30);
     std::vector<std::uint8_t> huge = png;  // the header claims 100000 x 100000
@@ -73,5 +73,5 @@ TEST(ImageCodec, DamagedOrForeignBytesGiveNoneWithAnErrorLine) {
         EXPECT_TRUE(logs.contains(c.says)) << c.what << ": " << logs.text();
     }
     EXPECT_FALSE(engine::loadImageFile("/nonexistent/cover.png"));
-    EXPECT_FALSE(engine::encodePng(engine::Image{2, 2, {1, 2, 3}}));
+    EXPECT_FALSE(engine::encodePng(engine::ImageData{2, 2, {1, 2, 3}}));
 }

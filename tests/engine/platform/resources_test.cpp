@@ -12,7 +12,7 @@ using namespace engine;
 TEST(Resources, LoadsByPathWithoutExtensionAndListsFoldersByName) {
     testkit::TestEngine te;
     std::string root = files::join(te.dataDir(), "assets");
-    auto encoded = encodePng(Image{4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 200)});
+    auto encoded = encodePng(ImageData{4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 200)});
     ASSERT_TRUE(encoded);
     const auto& png = *encoded;
     for (const char* n : {"Words/image/dog.png", "Words/image/cat.png", "Words/image/notes.txt"})
