@@ -8,20 +8,15 @@
 
 namespace wordgames {
 
-namespace {
-// The hand-over until the menus set GameService's own field.
-engine::Json& handedOver() {
-    static engine::Json node;
-    return node;
-}
-}  // namespace
-
 const engine::Json* currentGameObject() {
-    const engine::Json& node = handedOver();
-    return node.is_object() ? &node : nullptr;
+    GameService* gs = GameService::Instance();
+    if (!gs || !gs->current_game_object.is_object()) return nullptr;
+    return &gs->current_game_object;
 }
 
-void setCurrentGameObject(const engine::Json& node) { handedOver() = node; }
+void setCurrentGameObject(const engine::Json& node) {
+    if (GameService* gs = GameService::Instance()) gs->current_game_object = node;
+}
 
 bool readLessonConfig(int lessonId) {
     GameService* gs = GameService::Instance();

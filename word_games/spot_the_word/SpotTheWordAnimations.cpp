@@ -71,9 +71,9 @@ AnimatorControllerPtr manholeAnimator() {
         correct->setCurve("Glow", "Transform", "localScale.x", pulse);
         correct->setCurve("Glow", "Transform", "localScale.y", pulse);
         AnimationCurve rise;
-        rise.addKey(0.0f, 0.9f);
-        rise.addKey(0.4f, 1.15f);
-        rise.addKey(0.8f, 0.9f);
+        rise.addKey(0.0f, 0.4f);
+        rise.addKey(0.4f, 0.7f);
+        rise.addKey(0.8f, 0.4f);
         correct->setCurve("Sparkle", "Transform", "localPosition.y", rise);
 
         a->addState("Closed", closed);

@@ -41,11 +41,13 @@ enum Order {
 // Where the manholes lie on the road, and the play area Jorvo lands in.
 constexpr float kHoleY = -4.0f;
 constexpr float kHoleX = 5.6f;
-constexpr glm::vec3 kAreaCentre{0.0f, 1.1f, 0.0f};
+constexpr glm::vec3 kAreaCentre{0.0f, 2.05f, 0.0f};
 constexpr glm::vec2 kAreaSize{17.6f, 9.6f};
-// The speaker sits beside its picture card, not on it, so a tap on it never picks the picture.
-constexpr glm::vec2 kSpeakerOffset{1.95f, 0.0f};
-constexpr float kSpeakerSize = 1.3f;
+// The speaker sits on its manhole's rim and the card stands above it, so a tap on the speaker
+// never lands on the picture.
+constexpr float kSpeakerSize = 1.2f;
+constexpr float kCardLift = 1.15f;  // from the candidate's origin to the card's bottom edge
+constexpr float kJorvoScale = 0.9f;
 
 const Color kInk{0.11f, 0.21f, 0.34f};  // text on light cards
 
@@ -79,27 +81,34 @@ GameObject& manhole(Scene& scene, int i, float x) {
     glow.setActive(false);
     auto& sparkle = hole.createChild("Sparkle");
     sprite(sparkle, "sparkle", kHoleSparkle);
-    sparkle.transform().setLocalPosition({0.0f, 0.9f, 0.0f});
+    sparkle.transform().setLocalPosition({0.0f, 0.5f, 0.0f});
     sparkle.setActive(false);
     hole.add<Animator>(spot_the_word::manholeAnimator());
     return hole;
 }
 
-// A picture card standing on its manhole: the object's origin is the card's bottom centre.
+// A picture card standing above its manhole and speaker (the card is 2.4 by 2.8 world units). The
+// card is drawn by the candidate itself, pivoted below the picture, so the object's bounds are
+// the card: a tap on the candidate by name lands on the card, not on the speaker under it.
 GameObject& candidate(Scene& scene, int slot) {
     auto& c = scene.create("Option_" + std::to_string(slot));
-    auto& box = c.add<BoxCollider2D>(glm::vec2(2.4f, 3.0f));
-    box.setOffset({0.0f, 1.5f});
-    auto& card = c.createChild("Card");
-    card.transform().setLocalPosition({0.0f, 1.5f, 0.0f});
-    sprite(card, "card", kCard);
+    auto& box = c.add<BoxCollider2D>(glm::vec2(2.4f, 2.8f));
+    box.setOffset({0.0f, kCardLift + 1.4f});
+    if (auto card = art("card")) {
+        auto lifted = Sprite::create(card->texture(), card->rect(),
+                                     {0.5f, -kCardLift * card->pixelsPerUnit() / card->rect().height},
+                                     card->pixelsPerUnit());
+        auto& r = c.add<SpriteRenderer>();
+        r.setSprite(lifted);
+        r.setSortingOrder(kCard);
+    }
     auto& pic = c.createChild("PicHolder");
-    pic.transform().setLocalPosition({0.0f, 1.84f, 0.0f});
+    pic.transform().setLocalPosition({0.0f, kCardLift + 1.75f, 0.0f});
     pic.add<SpriteRenderer>().setSortingOrder(kPicture);
     pic.setActive(false);
     auto& word = c.createChild("OptionText");
-    word.transform().setLocalPosition({0.0f, 0.5f, 0.0f});
-    worldText(word, 5.0f, kInk, kCardWord, {2.2f, 0.55f});
+    word.transform().setLocalPosition({0.0f, kCardLift + 0.43f, 0.0f});
+    worldText(word, 5.0f, kInk, kCardWord, {2.2f, 0.5f});
     word.setActive(false);
     return c;
 }
@@ -132,14 +141,15 @@ void buildSpotTheWord(Scene& scene) {
     auto& pipe = scene.create("Pipe1");
     pipe.transform().setPosition({0.0f, 8.0f, 0.0f});
     auto& pipeRenderer = sprite(pipe, "pipe", kPipe);
-    pipe.add<BoxCollider2D>().fitTo(Rect{-1.8f, -2.3f, 3.6f, 2.3f});
+    pipe.add<BoxCollider2D>().fitTo(Rect{-1.8f, -1.8f, 3.6f, 1.9f});
     auto& question = pipe.createChild("QuestionText");
-    question.transform().setLocalPosition({0.0f, -1.23f, 0.0f});
+    question.transform().setLocalPosition({0.0f, -0.78f, 0.0f});
     worldText(question, 14.0f, Color(0.24f, 0.17f, 0.55f), kPipeText, {3.0f, 1.6f});
     (void)pipeRenderer;
 
     auto& jorvo = scene.create("Jorvo");
     jorvo.transform().setPosition({0.0f, 7.0f, 0.0f});
+    jorvo.transform().setLocalScale({kJorvoScale, kJorvoScale, 1.0f});
     auto& poses = jorvo.createChild("Poses");
     auto& idle = poses.createChild("IdlePose");
     sprite(idle, "jorvo_idle", kJorvo);
@@ -149,7 +159,7 @@ void buildSpotTheWord(Scene& scene) {
     auto& jorvoAnimator = jorvo.add<Animator>(spot_the_word::jorvoAnimator());
 
     auto& panel = scene.create("wordPanel");
-    panel.transform().setPosition({0.0f, 3.7f, 0.0f});
+    panel.transform().setPosition({0.0f, 3.9f, 0.0f});
     sprite(panel, "word_panel", kPanel);
     panel.add<BoxCollider2D>(glm::vec2(6.4f, 2.4f));
     auto& panelText = panel.createChild("WordPanelText");
@@ -159,7 +169,7 @@ void buildSpotTheWord(Scene& scene) {
     for (int i = 0; i < 3; ++i) {
         std::string n = std::to_string(i + 1);
         speakers[static_cast<std::size_t>(i)] = &wordgames::worldPictureButton(
-            scene, "Speaker" + n, "Speaker_" + n, art("speaker"), glm::vec2(kSpeakerSize), kSpeakerOffset);
+            scene, "Speaker" + n, "Speaker_" + n, art("speaker"), glm::vec2(kSpeakerSize), glm::vec2(0.0f));
     }
 
     UiFactory::eventSystem(scene);
