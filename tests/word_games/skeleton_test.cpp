@@ -9,6 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/AppInfo.h"
 #include "engine/render/WorldText.h"
 #include "engine/testing/TestEngine.h"
 #include "services/Singleton.h"
@@ -63,6 +64,22 @@ TEST(ObjectNames, IndexBetweenTheFirstTwoUnderscores) {
     EXPECT_EQ(wordgames::nameIndex("wordPanel"), std::nullopt);
     EXPECT_EQ(wordgames::nameIndex("Option_"), std::nullopt);
     EXPECT_EQ(wordgames::nameIndex("Option_x"), std::nullopt);
+}
+
+TEST(LoadClip, PhonesAskForAFileAddressOtherPlatformsForTheBarePath) {
+    const std::string path = "/data/res/global/parts/at.ogg";
+    const std::pair<PlatformKind, std::string> cases[] = {
+        {PlatformKind::Android, "file://" + path},
+        {PlatformKind::IOS, "file://" + path},
+        {PlatformKind::DesktopLinux, path},
+        {PlatformKind::EditorWindows, path},
+        {PlatformKind::EditorMacOS, path},
+    };
+    for (const auto& [kind, address] : cases) {
+        setPlatformKindOverride(kind);
+        EXPECT_EQ(wordgames::clipAddress(path), address) << platformKindName(kind);
+    }
+    setPlatformKindOverride(std::nullopt);
 }
 
 TEST(Shuffle, KeepsEveryEntryAndReachesEveryPlace) {

@@ -2,11 +2,15 @@
 // system to the game's picking, and the sounds a child hears are followed in order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "LessonFixture.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Screen.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/WorldText.h"
 #include "engine/testing/TestEngine.h"
 #include "engine/ui/UiTestDriver.h"
@@ -100,6 +104,9 @@ TEST_F(SpotTheWord, RightAnswerPlaysTheWordPartByPartThenOffersPlayAgain) {
     te.seconds(1.1f);
     EXPECT_EQ(std::vector<std::string>(heard.begin() + static_cast<long>(mark), heard.end()),
               (std::vector<std::string>{"c.ogg"}));
+    // A tap on the word while it plays does not start it again.
+    ASSERT_EQ(driver.click("wordPanel"), "");
+    EXPECT_EQ(std::count(heard.begin() + static_cast<long>(mark), heard.end(), std::string("c.ogg")), 1);
     auto* word = te.find("wordPanel/WordPanelText")->get<WorldText>();
     EXPECT_EQ(word->characterInfo(0).colors[0], (Color32{255, 0, 0, 255}));
     EXPECT_EQ(word->characterInfo(1).colors[0], (Color32{0, 0, 0, 255}));
@@ -209,6 +216,29 @@ TEST_F(SpotTheWord, LeavingDuringTheWrongAnswerPauseRunsNothingMore) {
     te.seconds(2.0f);
     EXPECT_FALSE(game);
     EXPECT_EQ(heard.size(), mark);
+}
+
+TEST_F(SpotTheWord, NarrowScreenBringsTheGameInsideTheVisibleWidth) {
+    wordtest::writeCatLesson();
+    Screen::setSizeOverride(1440, 1080);  // 4:3: 14.4 world units across
+    open();
+    untilChoice();
+    const float half = game->pWorldScreenWidth * 0.5f;
+    EXPECT_NEAR(game->pWorldScreenWidth, 14.4f, 1e-3f);
+    float lastRight = -1e9f;
+    for (int i = 0; i < 3; ++i) {
+        Bounds hole = te.find("ManHole" + std::to_string(i + 1))->get<SpriteRenderer>()->bounds();
+        Bounds card = te.find("Option_" + std::to_string(i))->get<SpriteRenderer>()->bounds();
+        for (const Bounds& b : {hole, card}) {
+            EXPECT_GE(b.min().x, -half) << "slot " << i;
+            EXPECT_LE(b.max().x, half) << "slot " << i;
+        }
+        EXPECT_GT(card.min().x, lastRight) << "cards " << i - 1 << " and " << i << " overlap";
+        lastRight = card.max().x;
+        // The picture still stands over its own manhole.
+        EXPECT_NEAR(card.center.x, hole.center.x, 1e-3f);
+    }
+    Screen::setSizeOverride(0, 0);
 }
 
 TEST_F(SpotTheWord, BrokenContentDoesNotBeginButTheWayBackStays) {
