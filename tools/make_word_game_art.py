@@ -7,7 +7,8 @@ the small effects (jump, drop, pipe, right, wrong) are synthesised here from ton
 are encoded to Ogg Vorbis with oggenc.
 
 The outputs are committed, so neither the build nor CI needs these tools. Re-runnable: every run
-writes the same files again. Needs: rsvg-convert (librsvg2-bin), espeak-ng, oggenc (vorbis-tools).
+writes the same files again, byte for byte. Needs: rsvg-convert (librsvg2-bin), espeak-ng,
+oggenc (vorbis-tools).
 
     python3 tools/make_word_game_art.py                 # everything
     python3 tools/make_word_game_art.py --only pictures
@@ -33,7 +34,7 @@ GAMES = {"spot_the_word": "SpotTheWord"}
 # Spoken lines, by file name.
 VOICE = {
     "SpotTheWord": {
-        "instruction": "Listen to the word family. Then tap the picture that belongs to it!",
+        "instruction": "Tap the picture that belongs to the word family!",
     },
 }
 
@@ -112,6 +113,11 @@ EFFECTS = {
 }
 
 
+def encode(wav, ogg):
+    # A fixed stream serial number, so that a run gives the same bytes as the last.
+    run("oggenc", "-Q", "-q", "0", "-s", "1", "-o", ogg, wav)
+
+
 def sounds():
     tmp = tempfile.mkdtemp()
     try:
@@ -121,13 +127,13 @@ def sounds():
             for name, text in lines.items():
                 wav = os.path.join(tmp, name + ".wav")
                 run("espeak-ng", "-v", "en-us", "-s", "130", "-w", wav, text)
-                run("oggenc", "-Q", "-q", "0", "-o", os.path.join(out, name + ".ogg"), wav)
+                encode(wav, os.path.join(out, name + ".ogg"))
         for game, effects in EFFECTS.items():
             out = os.path.join(ASSETS, game)
             for name, make in effects.items():
                 wav = os.path.join(tmp, name + ".wav")
                 write_wav(wav, make())
-                run("oggenc", "-Q", "-q", "0", "-o", os.path.join(out, name + ".ogg"), wav)
+                encode(wav, os.path.join(out, name + ".ogg"))
     finally:
         shutil.rmtree(tmp)
 
