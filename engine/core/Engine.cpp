@@ -29,18 +29,27 @@ struct LoopState {
 };
 LoopState g;
 
-// The components of every active object, in hierarchy order, gathered once per frame.
-std::vector<std::shared_ptr<Component>> gatherComponents() {
-    std::vector<std::shared_ptr<Component>> out;
-    out.reserve(1024);
+using ComponentList = std::vector<std::shared_ptr<Component>>;
+
+// The components of every active object, in hierarchy order. The list is kept until the
+// structure changes, so a still scene costs no walk of its tree; a frame holds its own snapshot,
+// which stays valid while update code adds or removes things.
+std::shared_ptr<const ComponentList> gatherComponents() {
+    static std::shared_ptr<const ComponentList> cached;
+    static unsigned long cachedVersion = 0;
+    if (cached && cachedVersion == structureVersion()) return cached;
+    auto out = std::make_shared<ComponentList>();
+    out->reserve(cached ? cached->size() : 1024);
     GameObject::forEachLoaded(
         [&](GameObject& go) {
             const auto& comps = go.components();
             for (std::size_t i = 1; i < comps.size(); ++i)
-                if (!comps[i]->isDestroyed()) out.push_back(comps[i]);
+                if (!comps[i]->isDestroyed()) out->push_back(comps[i]);
         },
         false);
-    return out;
+    cached = std::move(out);
+    cachedVersion = structureVersion();
+    return cached;
 }
 
 bool live(const Component& c) { return !c.isDestroyed() && c.enabled() && c.gameObject().activeInHierarchy(); }
@@ -76,7 +85,8 @@ void Engine::step() {
         g.fixedAccumulator -= Time::fixedDeltaTime();
         ++steps;
         Time::setInFixedStep(true);
-        auto comps = gatherComponents();
+        auto snapshot = gatherComponents();
+        const auto& comps = *snapshot;
         for (auto& c : comps)
             if (c->started() && live(*c)) c->fixedUpdate();
         runFrameHooks(FramePhase::FixedStep);
@@ -88,7 +98,8 @@ void Engine::step() {
     }
     if (steps == kMaxFixedStepsPerFrame) g.fixedAccumulator = 0.0;
 
-    auto comps = gatherComponents();
+    auto snapshot = gatherComponents();
+    const auto& comps = *snapshot;
     for (auto& c : comps)
         if (!c->started() && live(*c)) c->runStart();
     for (auto& c : comps)
@@ -137,8 +148,8 @@ bool Engine::quitRequested() { return g.quitRequested; }
 void Engine::shutdown() {
     if (g.quitting) return;
     g.quitting = true;
-    auto comps = gatherComponents();
-    for (auto& c : comps)
+    auto snapshot = gatherComponents();
+    for (auto& c : *snapshot)
         if (!c->isDestroyed()) c->onApplicationQuit();
     stopAllTasks();
     SceneManager::resetAll();
@@ -149,8 +160,8 @@ bool Engine::isQuitting() { return g.quitting; }
 void Engine::setPaused(bool paused) {
     if (g.paused == paused) return;
     g.paused = paused;
-    auto comps = gatherComponents();
-    for (auto& c : comps)
+    auto snapshot = gatherComponents();
+    for (auto& c : *snapshot)
         if (!c->isDestroyed()) c->onApplicationPause(paused);
 }
 

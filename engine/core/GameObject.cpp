@@ -9,6 +9,13 @@
 namespace engine {
 
 namespace {
+unsigned long g_structure = 1;
+}  // namespace
+
+unsigned long structureVersion() { return g_structure; }
+void bumpStructure() { ++g_structure; }
+
+namespace {
 // Objects destroyed this frame: they leave the hierarchy at the end of the frame.
 std::vector<std::shared_ptr<GameObject>>& pendingRemoval() {
     static std::vector<std::shared_ptr<GameObject>> v;
@@ -65,6 +72,7 @@ void GameObject::setActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    bumpStructure();
     propagateActive(was);
 }
 
@@ -88,6 +96,7 @@ GameObject& GameObject::createChild(const std::string& name) {
 }
 
 void GameObject::insertChild(std::shared_ptr<GameObject> c, int index) {
+    bumpStructure();
     c->parent_ = this;
     c->setScene(scene_);
     if (index < 0 || index > static_cast<int>(children_.size()))
@@ -101,6 +110,7 @@ void GameObject::detachChild(GameObject* c) {
     if (it != children_.end()) {
         (*it)->parent_ = nullptr;
         children_.erase(it);
+        bumpStructure();
     }
 }
 
@@ -167,6 +177,7 @@ Component& GameObject::addComponent(std::shared_ptr<Component> c) {
     Component& ref = *c;
     c->attach(this);
     components_.push_back(std::move(c));
+    bumpStructure();
     if (sceneReady() && activeInHierarchy()) {
         ref.runAwake();
         ref.runEnable();
@@ -181,6 +192,7 @@ void GameObject::removeComponent(Component* c) {
     auto held = *it;  // alive until the end of this call
     held->runDestroy();
     components_.erase(it);
+    bumpStructure();
 }
 
 bool GameObject::sendMessage(const std::string& name, const Value& arg, bool requireReceiver) {
@@ -263,6 +275,7 @@ std::vector<GameObject*> GameObject::findAllWithTag(const std::string& tag) {
 
 void GameObject::markDestroyed() {
     if (destroyed_) return;
+    bumpStructure();
     // Children first, as their parent's destruction reaches them.
     auto kids = children_;
     for (auto& k : kids) k->markDestroyed();

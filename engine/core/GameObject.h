@@ -219,6 +219,12 @@ std::vector<T*> GameObject::findObjectsOfType(bool includeInactive) {
     return out;
 }
 
+// Bumped whenever the set of live objects or components of the loaded scenes may have changed
+// (objects made, destroyed, moved, switched on or off; components added or removed). The frame
+// loop keeps its list of components until it changes.
+unsigned long structureVersion();
+void bumpStructure();
+
 // Destroys an object now: handles to it read as none at once, and it leaves the hierarchy at the
 // end of the frame (so loops over children in progress are safe).
 void destroy(GameObject* g);

@@ -29,6 +29,7 @@ GameObject* Scene::findRoot(const std::string& name) const {
 }
 
 void Scene::adoptRoot(std::shared_ptr<GameObject> g, int index) {
+    bumpStructure();
     g->setScene(this);
     GameObject& ref = *g;
     if (index < 0 || index > static_cast<int>(roots_.size()))
@@ -43,10 +44,12 @@ std::shared_ptr<GameObject> Scene::releaseRoot(GameObject* g) {
     if (it == roots_.end()) return nullptr;
     auto held = *it;
     roots_.erase(it);
+    bumpStructure();
     return held;
 }
 
 void Scene::destroyAll() {
+    bumpStructure();
     auto roots = roots_;
     for (auto& r : roots) r->markDestroyed();
     roots_.clear();

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiSystem.h"
 
@@ -195,7 +196,10 @@ void processMouse() {
     bool worldHits = !s.raycasters.empty();
     for (Canvas* c : UiSystem::canvasesInDrawOrder())
         if (!c->isOverlay()) worldHits = true;
-    if (!s.haveCast || press || worldHits || pos != s.castAt || UiSystem::changeCount() != s.castChanges) {
+    // World objects under a still pointer can only change when something in the world moved, and
+    // then the last frame was drawn; a still screen casts nothing.
+    bool worldMoved = worldHits && RenderSystem::lastFrameDrawn();
+    if (!s.haveCast || press || worldMoved || pos != s.castAt || UiSystem::changeCount() != s.castChanges) {
         setRaycast(e);
         s.haveCast = true;
         s.castAt = pos;
