@@ -37,15 +37,16 @@ void installAppSystems() {
 
 void registerAppScenes() {
     engine::registerEngineDemoScene();
+#if LUMORA_MENU_SCENES
+    // Before the services' and the login scenes' stand-ins, which fill only the names nobody
+    // registered.
+    registerMenuScenes();
+#endif
 #if LUMORA_SERVICE_SCENES
     registerServiceScenes();
 #endif
 #if LUMORA_SHELL_TEMPLATES
     registerShellTemplates();
-#endif
-#if LUMORA_MENU_SCENES
-    // Before the login scenes, whose stand-ins fill only the names nobody registered.
-    registerMenuScenes();
 #endif
 #if LUMORA_LOGIN_SCENES
     registerStartupAndLoginScenes();

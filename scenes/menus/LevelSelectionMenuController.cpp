@@ -9,7 +9,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
 #include "services/ConfigService.h"
@@ -20,12 +19,12 @@ using engine::Json;
 void LevelSelectionMenuController::start() { generateButtons(); }
 
 void LevelSelectionMenuController::generateButtons() {
-    auto h = menus::handover();
-    if (!h || !h->all_Level_Obj.is_array()) {
+    auto* gs = GameService::Instance();
+    if (!gs || !gs->all_Level_Obj.is_array()) {
         engine::warning("Level Selection Menu opened without a level list");
         return;
     }
-    for (const Json& level : h->all_Level_Obj) buttonCreation(level);
+    for (const Json& level : gs->all_Level_Obj) buttonCreation(level);
 }
 
 void LevelSelectionMenuController::buttonCreation(const Json& level) {
@@ -57,7 +56,7 @@ void LevelSelectionMenuController::changeScene(Json level) { startCoroutine(logi
 engine::Routine LevelSelectionMenuController::loginCheck(Json level) {
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
-    if (auto h = menus::handover()) h->selected_Level_Obj = level;
+    if (auto* gs = GameService::Instance()) gs->selected_Level_Obj = level;
     auto levelId = menus::nodeIdOf(level);
     if (!levelId) {
         engine::error("Level record without a usable \"id\": " + engine::jsonDump(level));
@@ -92,6 +91,6 @@ engine::Routine LevelSelectionMenuController::loginCheck(Json level) {
         menus::showObject(loadingCanvas, false);
         co_return;
     }
-    if (auto h = menus::handover()) h->all_Unit_In_Current_Level_Obj = **units;
+    if (auto* gs = GameService::Instance()) gs->all_Unit_In_Current_Level_Obj = **units;
     engine::SceneManager::loadScene(kSubMenuScene);
 }

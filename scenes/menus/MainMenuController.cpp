@@ -7,7 +7,6 @@
 #include "engine/io/Settings.h"
 #include "engine/ui/Button.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/shell/ShellWidgets.h"
 #include "services/ConfigService.h"
@@ -87,7 +86,7 @@ engine::Routine MainMenuController::checkCoverVersion(Json list) {
         if (record) local = versionOf(*record);
         std::optional<long long> server = versionOf(list);
         if (local && server && *local >= *server) {
-            if (auto h = menus::handover()) h->eReader_List_Res = list;
+            if (auto* gs = GameService::Instance()) gs->eReader_List_Res = list;
             co_await engine::nextFrame();
             engine::SceneManager::loadScene(kFreeStorybooksMenuScene);
             co_return;
@@ -112,7 +111,7 @@ engine::Routine MainMenuController::checkCoverVersion(Json list) {
         engine::Settings::save();
         engine::log("Saving Pref: " + text);
         // The list just fetched goes along, so the storybook menu never shows an older one.
-        if (auto h = menus::handover()) h->eReader_List_Res = list;
+        if (auto* gs = GameService::Instance()) gs->eReader_List_Res = list;
         engine::SceneManager::loadScene(kFreeStorybooksMenuScene);
         co_return;
     }
@@ -143,7 +142,7 @@ engine::Routine MainMenuController::getLevelList() {
         co_await game->getLevels(std::move(take));
     }
     if (*levels) {
-        if (auto h = menus::handover()) h->all_Level_Obj = **levels;
+        if (auto* gs = GameService::Instance()) gs->all_Level_Obj = **levels;
         engine::SceneManager::loadScene(kLevelSelectionMenuScene);
     } else {
         auto self = me();

@@ -1,7 +1,8 @@
 #pragma once
 // The course menus: "Main Menu" (storybooks and the course), "Level Selection Menu",
 // "Sub Menu" (the units of a level) and "Unit Menu" (the activities of a unit), plus stand-ins
-// for "PreLoadingScene" and "Reader Scene" while nobody else has registered them.
+// for the scenes they open ("Free Storybooks Menu", "PreLoadingScene", "Reader Scene") while
+// nobody else has registered them.
 inline constexpr const char* kMainMenuScene = "Main Menu";
 inline constexpr const char* kLevelSelectionMenuScene = "Level Selection Menu";
 inline constexpr const char* kSubMenuScene = "Sub Menu";

@@ -8,12 +8,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuLook.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/shell/SceneButtons.h"
 #include "scenes/shell/ShellStyle.h"
 #include "scenes/shell/ShellWidgets.h"
+#include "services/GameService.h"
 
 using engine::GameObject;
 namespace palette = shell::palette;
@@ -36,14 +36,14 @@ void backTo(GameObject& card, const std::string& scene, const std::string& label
 }
 
 std::string chosenNodeName() {
-    auto h = menus::handover();
-    if (!h) return {};
-    return menus::valueText(engine::jsonMember(h->current_game_object, "name"));
+    auto* gs = GameService::Instance();
+    if (!gs) return {};
+    return menus::valueText(engine::jsonMember(gs->current_game_object, "name"));
 }
 
 void buildReaderStandIn(engine::Scene& scene) {
     std::string back = kUnitMenuScene;
-    if (auto h = menus::handover(); h && !h->last_scene.empty()) back = h->last_scene;
+    if (auto* gs = GameService::Instance(); gs && !gs->last_scene.empty()) back = gs->last_scene;
     std::string book = chosenNodeName();
     auto& card = standInCard(scene, "Storybook",
                              "This is a stand-in for the storybook reader, which is not built yet." +
@@ -59,9 +59,23 @@ void buildPreLoadingStandIn(engine::Scene& scene) {
     backTo(card, kUnitMenuScene, "Go back");
 }
 
+void buildStorybooksStandIn(engine::Scene& scene) {
+    int books = 0;
+    if (auto* gs = GameService::Instance())
+        for (const char* row : {"list1", "list2"})
+            if (const engine::Json* list = engine::jsonMember(gs->eReader_List_Res, row); list && list->is_array())
+                books += static_cast<int>(list->size());
+    auto& card = standInCard(scene, "Storybooks",
+                             "This is a stand-in for the storybook shelf, which is not built yet.\n" +
+                                 std::to_string(books) + (books == 1 ? " book is" : " books are") + " on the list.");
+    backTo(card, kMainMenuScene, "Go back");
+}
+
 }  // namespace
 
 void registerMenuStandIns() {
+    if (!engine::SceneManager::hasScene(kFreeStorybooksMenuScene))
+        engine::SceneManager::registerScene(kFreeStorybooksMenuScene, buildStorybooksStandIn);
     if (!engine::SceneManager::hasScene(kReaderScene))
         engine::SceneManager::registerScene(kReaderScene, buildReaderStandIn);
     if (!engine::SceneManager::hasScene(kPreLoadingScene))

@@ -11,7 +11,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/menus/StripSlide.h"
@@ -41,25 +40,25 @@ void SubMenuController::start() {
 
 void SubMenuController::update() {
     auto* t = debug_Text.get();
-    auto h = menus::handover();
-    if (t && h && t->text() != h->debugText) t->setText(h->debugText);
+    auto* gs = GameService::Instance();
+    if (t && gs && t->text() != gs->debugText) t->setText(gs->debugText);
 }
 
 void SubMenuController::init() {
-    auto h = menus::handover();
-    if (!h) return;
-    engine::log(engine::jsonDump(h->selected_Level_Obj));
-    std::string idText = menus::valueText(engine::jsonMember(h->selected_Level_Obj, "id"));
+    auto* gs = GameService::Instance();
+    if (!gs) return;
+    engine::log(engine::jsonDump(gs->selected_Level_Obj));
+    std::string idText = menus::valueText(engine::jsonMember(gs->selected_Level_Obj, "id"));
     if (auto* img = level_image.get())
         if (auto sprite = engine::Resources::loadSprite(LEVEL_PICTURE + idText)) img->setSprite(sprite);
 }
 
 void SubMenuController::pageInit() {
     auto* strip = sub_Menu_Button_Holder.get();
-    auto h = menus::handover();
-    if (!strip || !h) return;
+    auto* gs = GameService::Instance();
+    if (!strip || !gs) return;
     glm::vec3 from = strip->localPosition();
-    glm::vec3 to = menus::keptStripPosition(*strip, h->sub_Menu_Pos_X);
+    glm::vec3 to = menus::keptStripPosition(*strip, gs->sub_Menu_Pos_X);
     auto self = ref<SubMenuController>();
     startCoroutine(menus::PageTransition(strip->ref<engine::Transform>(), from, to, menus::kStripSlideSeconds,
                                          [self] {
@@ -72,12 +71,12 @@ void SubMenuController::generateButtons() {
     auto* strip = sub_Menu_Button_Holder.get();
     if (!strip) return;
     strip->setSizeDelta({static_cast<float>(engine::Screen::width()), 0.0f});
-    auto h = menus::handover();
-    if (!h || !h->all_Unit_In_Current_Level_Obj.is_array()) {
+    auto* gs = GameService::Instance();
+    if (!gs || !gs->all_Unit_In_Current_Level_Obj.is_array()) {
         menus::toastInfo(messageCanvas, NO_UNIT_LIST);
         return;
     }
-    const Json& units = h->all_Unit_In_Current_Level_Obj;
+    const Json& units = gs->all_Unit_In_Current_Level_Obj;
     engine::log(engine::jsonDump(units));
 
     float scale = 1.0f;
@@ -89,8 +88,7 @@ void SubMenuController::generateButtons() {
         if (auto* rt = dynamic_cast<engine::RectTransform*>(&t->transform())) tileWidth = rt->width();
     float step = tileWidth + TILE_GAP;
 
-    auto levelId = menus::nodeIdOf(h->selected_Level_Obj).value_or(0);
-    auto* game = GameService::Instance();
+    auto levelId = menus::nodeIdOf(gs->selected_Level_Obj).value_or(0);
     auto self = ref<SubMenuController>();
     int n = 0;
     for (const Json& unit : units) {
@@ -109,9 +107,9 @@ void SubMenuController::generateButtons() {
             if (auto* label = face->child(2))
                 if (auto* t = label->get<engine::Text>()) t->setText("Unit " + std::to_string(n));
             auto unitId = menus::nodeIdOf(unit);
-            if (game && unitId)
+            if (unitId)
                 if (auto* cover = face->get<engine::Image>())
-                    game->setImageSprite(cover, GameService::getCoverFilePath(levelId, *unitId));
+                    gs->setImageSprite(cover, GameService::getCoverFilePath(levelId, *unitId));
             if (auto* button = face->get<engine::Button>()) {
                 button->onClick.add([self, unit, n] {
                     if (auto* c = self.get()) c->onButtonClicked(unit, n);
@@ -136,16 +134,16 @@ void SubMenuController::generateButtons() {
 }
 
 void SubMenuController::onBackButtonClicked() {
-    if (auto h = menus::handover()) h->sub_Menu_Pos_X = 0.0f;
+    if (auto* gs = GameService::Instance()) gs->sub_Menu_Pos_X = 0.0f;
 }
 
 void SubMenuController::onCancelButtonClicked() { menus::showObject(retryDownloadCanvas, false); }
 
 void SubMenuController::onButtonClicked(Json unit, int unitNumber) {
-    if (auto h = menus::handover()) {
-        h->current_game_object = unit;
-        h->unit_Number = unitNumber;
-        if (auto* strip = sub_Menu_Button_Holder.get()) h->sub_Menu_Pos_X = strip->localPosition().x;
+    if (auto* gs = GameService::Instance()) {
+        gs->current_game_object = unit;
+        gs->unit_Number = unitNumber;
+        if (auto* strip = sub_Menu_Button_Holder.get()) gs->sub_Menu_Pos_X = strip->localPosition().x;
     }
     startCoroutine(onButtonClick(std::move(unit)), "onButtonClick");
 }
@@ -153,7 +151,7 @@ void SubMenuController::onButtonClicked(Json unit, int unitNumber) {
 engine::Routine SubMenuController::onButtonClick(Json unit) {
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
-    if (auto h = menus::handover()) h->selected_Unit_Obj = unit;
+    if (auto* gs = GameService::Instance()) gs->selected_Unit_Obj = unit;
     auto unitId = menus::nodeIdOf(unit);
     if (!unitId) {
         engine::error("Unit record without a usable \"id\": " + engine::jsonDump(unit));
@@ -184,7 +182,7 @@ engine::Routine SubMenuController::onButtonClick(Json unit) {
         menus::showObject(loadingCanvas, false);
         co_return;
     }
-    if (auto h = menus::handover()) h->all_Activities_In_Current_Unit_Obj = **activities;
+    if (auto* gs = GameService::Instance()) gs->all_Activities_In_Current_Unit_Obj = **activities;
     co_await engine::nextFrame();
     engine::SceneManager::loadScene(kUnitMenuScene);
 }

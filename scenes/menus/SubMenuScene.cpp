@@ -9,13 +9,13 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiFactory.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuLook.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/menus/SubMenuController.h"
 #include "scenes/shell/SceneButtons.h"
 #include "scenes/shell/ShellStyle.h"
 #include "scenes/shell/ShellWidgets.h"
+#include "services/GameService.h"
 
 using engine::GameObject;
 namespace palette = shell::palette;
@@ -74,8 +74,8 @@ GameObject& markerTemplate(GameObject& canvas) {
 void buildSubMenu(engine::Scene& scene) {
     auto& canvas = menus::look::screen(scene);
     std::string title = "Units";
-    if (auto h = menus::handover()) {
-        std::string name = menus::valueText(engine::jsonMember(h->selected_Level_Obj, "name"));
+    if (auto* gs = GameService::Instance()) {
+        std::string name = menus::valueText(engine::jsonMember(gs->selected_Level_Obj, "name"));
         if (!name.empty()) title = name;
     }
     shell::addSceneTitle(canvas, title);

@@ -14,7 +14,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "scenes/menus/MenuCommon.h"
-#include "scenes/menus/MenuHandover.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/menus/StripSlide.h"
@@ -56,10 +55,10 @@ void UnitMenuController::start() {
     if (auto* b = cancelButton.get()) b->onClick.add([self] {
             if (auto* c = self.get()) c->onCancelButtonClicked();
         });
-    if (auto h = menus::handover()) {
+    if (auto* gs = GameService::Instance()) {
         if (auto* t = unitTitle.get())
-            t->setText("Level " + menus::valueText(engine::jsonMember(h->selected_Level_Obj, "id")) + " Unit " +
-                       std::to_string(h->unit_Number));
+            t->setText("Level " + menus::valueText(engine::jsonMember(gs->selected_Level_Obj, "id")) + " Unit " +
+                       std::to_string(gs->unit_Number));
     }
     init();
     pageInit();
@@ -68,8 +67,8 @@ void UnitMenuController::start() {
 
 void UnitMenuController::update() {
     auto* t = debug_Text.get();
-    auto h = menus::handover();
-    if (t && h && t->text() != h->debugText) t->setText(h->debugText);
+    auto* gs = GameService::Instance();
+    if (t && gs && t->text() != gs->debugText) t->setText(gs->debugText);
 }
 
 void UnitMenuController::init() {
@@ -84,24 +83,24 @@ void UnitMenuController::init() {
 }
 
 void UnitMenuController::showWhyLastActivityFailed() {
-    auto h = menus::handover();
-    if (!h) return;
-    if (h->game_Not_Ready) {
-        h->game_Not_Ready = false;
+    auto* gs = GameService::Instance();
+    if (!gs) return;
+    if (gs->game_Not_Ready) {
+        gs->game_Not_Ready = false;
         menus::toastInfo(messageCanvas, GAME_NOT_READY);
     }
-    if (h->file_Not_Ready) {
-        h->file_Not_Ready = false;
+    if (gs->file_Not_Ready) {
+        gs->file_Not_Ready = false;
         menus::toastInfo(messageCanvas, FILE_NOT_READY);
     }
 }
 
 void UnitMenuController::pageInit() {
     auto* strip = activity_Content_Holder.get();
-    auto h = menus::handover();
-    if (!strip || !h) return;
+    auto* gs = GameService::Instance();
+    if (!strip || !gs) return;
     glm::vec3 from = strip->localPosition();
-    glm::vec3 to = menus::keptStripPosition(*strip, h->unit_Menu_Pos_X);
+    glm::vec3 to = menus::keptStripPosition(*strip, gs->unit_Menu_Pos_X);
     auto self = me();
     startCoroutine(menus::PageTransition(strip->ref<engine::Transform>(), from, to, menus::kStripSlideSeconds,
                                          [self] {
@@ -112,16 +111,15 @@ void UnitMenuController::pageInit() {
 
 void UnitMenuController::generateButtons() {
     auto* strip = activity_Content_Holder.get();
-    auto h = menus::handover();
-    auto* game = GameService::Instance();
-    if (!strip || !h || !game) return;
+    auto* gs = GameService::Instance();
+    if (!strip || !gs) return;
     strip->setSizeDelta({static_cast<float>(engine::Screen::width()), 0.0f});
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kLoading);
-    int unitId = menus::nodeIdOf(h->selected_Unit_Obj).value_or(0);
-    if (!game->readConfigFile(unitId)) engine::warning("Unit " + std::to_string(unitId) + " has no readable config.json");
+    int unitId = menus::nodeIdOf(gs->selected_Unit_Obj).value_or(0);
+    if (!gs->readConfigFile(unitId)) engine::warning("Unit " + std::to_string(unitId) + " has no readable config.json");
 
-    const Json& activities = h->all_Activities_In_Current_Unit_Obj;
+    const Json& activities = gs->all_Activities_In_Current_Unit_Obj;
     if (!activities.is_array()) {
         menus::showObject(loadingCanvas, false);
         menus::removeToast();
@@ -152,7 +150,7 @@ void UnitMenuController::generateButtons() {
         if (coverObject) {
             if (activityId)
                 if (auto* cover = coverObject->get<engine::Image>())
-                    game->setImageSprite(cover, GameService::getCoverFilePath(unitId, *activityId));
+                    gs->setImageSprite(cover, GameService::getCoverFilePath(unitId, *activityId));
             if (auto* button = coverObject->get<engine::Button>())
                 button->onClick.add([self, activity] {
                     if (auto* c = self.get()) c->ChangeScene(activity);
@@ -180,7 +178,7 @@ void UnitMenuController::generateButtons() {
 
         // The help picture behind the light bulb, when the lesson names one.
         std::optional<std::string> helpPath;
-        if (activityId) helpPath = game->getGameExtraResoucesPathFromConfigFileByKey(*activityId, HELP_KEY);
+        if (activityId) helpPath = gs->getGameExtraResoucesPathFromConfigFileByKey(*activityId, HELP_KEY);
         if (help) {
             if (helpPath && !helpPath->empty()) {
                 std::string path = GameService::getGameFilePath(unitId, *activityId, *helpPath);
@@ -199,7 +197,7 @@ void UnitMenuController::generateButtons() {
 }
 
 void UnitMenuController::onBackButtonClicked() {
-    if (auto h = menus::handover()) h->unit_Menu_Pos_X = 0.0f;
+    if (auto* gs = GameService::Instance()) gs->unit_Menu_Pos_X = 0.0f;
 }
 
 void UnitMenuController::onCancelButtonClicked() { menus::showObject(retryDownloadCanvas, false); }
@@ -207,10 +205,10 @@ void UnitMenuController::onCancelButtonClicked() { menus::showObject(retryDownlo
 void UnitMenuController::ChangeScene(Json activity) {
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
-    if (auto h = menus::handover()) {
-        h->current_game_object = activity;
-        if (auto* strip = activity_Content_Holder.get()) h->unit_Menu_Pos_X = strip->localPosition().x;
-        engine::log("unit_Menu_Pos_X: " + std::to_string(h->unit_Menu_Pos_X));
+    if (auto* gs = GameService::Instance()) {
+        gs->current_game_object = activity;
+        if (auto* strip = activity_Content_Holder.get()) gs->unit_Menu_Pos_X = strip->localPosition().x;
+        engine::log("unit_Menu_Pos_X: " + std::to_string(gs->unit_Menu_Pos_X));
     }
     if (menus::nodeTypeOf(activity) == NodeType::EREADER) {
         startCoroutine(CheckEReaderVersion(std::move(activity)), "CheckEReaderVersion");
@@ -223,7 +221,7 @@ void UnitMenuController::ChangeScene(Json activity) {
 engine::Routine UnitMenuController::CheckEReaderVersion(Json eReader) {
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
-    if (auto h = menus::handover()) h->current_game_object = eReader;
+    if (auto* gs = GameService::Instance()) gs->current_game_object = eReader;
     auto current = std::make_shared<bool>(false);
     auto id = menus::nodeIdOf(eReader);
     if (auto* game = GameService::Instance(); game && id) {
@@ -235,7 +233,7 @@ engine::Routine UnitMenuController::CheckEReaderVersion(Json eReader) {
                                             std::move(done));
     }
     if (*current) {
-        if (auto h = menus::handover()) h->last_scene = engine::SceneManager::activeSceneName();
+        if (auto* gs = GameService::Instance()) gs->last_scene = engine::SceneManager::activeSceneName();
         engine::SceneManager::loadScene(kReaderScene);
         co_return;
     }
@@ -250,7 +248,7 @@ engine::Routine UnitMenuController::CheckEReaderVersion(Json eReader) {
 engine::Routine UnitMenuController::CheckUnitContent(Json node) {
     menus::showObject(loadingCanvas, true);
     menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
-    if (auto h = menus::handover()) h->current_game_object = node;
+    if (auto* gs = GameService::Instance()) gs->current_game_object = node;
     auto current = std::make_shared<bool>(false);
     auto id = menus::nodeIdOf(node);
     if (auto* game = GameService::Instance(); game && id) {
