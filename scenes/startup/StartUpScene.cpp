@@ -64,11 +64,9 @@ void buildStartUp(engine::Scene& scene) {
     auto& canvas = loginlook::screen(scene);
     auto& controller = canvas.add<StartUpSceneController>();
 
-    loginlook::picture(canvas, "Logo", "logo", {0, 150}, {420, 420});
-    auto& title = shell::label(canvas, "AppTitle", "Lumora", {0, -150}, {1000, 150}, 120.0f);
-    title.setOutlineColor(engine::Color::white());
-    title.setOutlineWidth(4.0f);
-    shell::label(canvas, "Tagline", "Let's read and play!", {0, -265}, {1000, 90}, shell::kBodySize);
+    loginlook::picture(canvas, "Logo", "logo", {0, 190}, {420, 420});
+    shell::label(canvas, "AppTitle", "Lumora", {0, -100}, {1000, 150}, 130.0f);
+    shell::label(canvas, "Tagline", "Let's read and play!", {0, -215}, {1000, 90}, shell::kBodySize);
 
     auto& version = shell::label(canvas, "VersionText", "", {0, 0}, {700, 70}, 34.0f);
     version.rectTransform().place({1, 0}, {-30, 30}, {700, 70}, {1, 0});
