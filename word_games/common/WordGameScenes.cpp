@@ -1,9 +1,5 @@
 #include "word_games/common/WordGameScenes.h"
 
-#include "word_games/common/WordGamesSample.h"
 #include "word_games/spot_the_word/SpotTheWordScene.h"
 
-void registerWordGames() {
-    registerSpotTheWord();
-    registerWordGamesSample();
-}
+void registerWordGames() { registerSpotTheWord(); }
