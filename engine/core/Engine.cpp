@@ -34,12 +34,13 @@ using ComponentList = std::vector<std::shared_ptr<Component>>;
 // The components of every active object, in hierarchy order. The list is kept until the
 // structure changes, so a still scene costs no walk of its tree; a frame holds its own snapshot,
 // which stays valid while update code adds or removes things.
+std::shared_ptr<const ComponentList> g_list;
+unsigned long g_listVersion = 0;  // the structure g_list was gathered from
+
 std::shared_ptr<const ComponentList> gatherComponents() {
-    static std::shared_ptr<const ComponentList> cached;
-    static unsigned long cachedVersion = 0;
-    if (cached && cachedVersion == structureVersion()) return cached;
+    if (g_list && g_listVersion == structureVersion()) return g_list;
     auto out = std::make_shared<ComponentList>();
-    out->reserve(cached ? cached->size() : 1024);
+    out->reserve(g_list ? g_list->size() : 1024);
     GameObject::forEachLoaded(
         [&](GameObject& go) {
             const auto& comps = go.components();
@@ -47,12 +48,16 @@ std::shared_ptr<const ComponentList> gatherComponents() {
                 if (!comps[i]->isDestroyed()) out->push_back(comps[i]);
         },
         false);
-    cached = std::move(out);
-    cachedVersion = structureVersion();
-    return cached;
+    g_list = std::move(out);
+    g_listVersion = structureVersion();
+    return g_list;
 }
 
-bool live(const Component& c) { return !c.isDestroyed() && c.enabled() && c.gameObject().activeInHierarchy(); }
+// While the structure is as it was when the list was gathered, every object on it is active.
+bool live(const Component& c, unsigned long listVersion) {
+    return !c.isDestroyed() && c.enabled() &&
+           (structureVersion() == listVersion || c.gameObject().activeInHierarchy());
+}
 
 // Caps catch-up after a long frame.
 constexpr int kMaxFixedStepsPerFrame = 8;
@@ -87,8 +92,9 @@ void Engine::step() {
         Time::setInFixedStep(true);
         auto snapshot = gatherComponents();
         const auto& comps = *snapshot;
+        unsigned long version = g_listVersion;
         for (auto& c : comps)
-            if (c->started() && live(*c)) c->fixedUpdate();
+            if (c->started() && live(*c, version)) c->fixedUpdate();
         runFrameHooks(FramePhase::FixedStep);
         for (auto& c : comps)
             if (!c->isDestroyed()) c->stepRoutines(WaitKind::FixedStep);
@@ -100,17 +106,18 @@ void Engine::step() {
 
     auto snapshot = gatherComponents();
     const auto& comps = *snapshot;
+    unsigned long version = g_listVersion;
     for (auto& c : comps)
-        if (!c->started() && live(*c)) c->runStart();
+        if (!c->started() && live(*c, version)) c->runStart();
     for (auto& c : comps)
-        if (c->started() && live(*c)) c->update();
+        if (c->started() && live(*c, version)) c->update();
     for (auto& c : comps)
-        if (!c->isDestroyed() && c->gameObject().activeInHierarchy()) c->stepInvokes();
+        if (!c->isDestroyed() && (structureVersion() == version || c->gameObject().activeInHierarchy())) c->stepInvokes();
     for (auto& c : comps)
         if (!c->isDestroyed()) c->stepRoutines(WaitKind::NextFrame);
     routines::stepTasks(WaitKind::NextFrame);
     for (auto& c : comps)
-        if (c->started() && live(*c)) c->lateUpdate();
+        if (c->started() && live(*c, version)) c->lateUpdate();
 
     runFrameHooks(FramePhase::AfterUpdate);
     runFrameHooks(FramePhase::Render);

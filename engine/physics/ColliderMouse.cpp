@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/Contacts2D.h"
+#include "engine/physics/PhysicsWorld2D.h"
 
 namespace engine {
 
@@ -78,6 +79,8 @@ void ColliderMouse::setPointerSource(std::function<std::optional<PointerSample>(
         s.hook = addFrameHook(FramePhase::BeginFrame, "physics2d.mouse", [] {
             MouseState& st = state();
             if (!st.source) return;
+            // Nothing to press or hover (most screens): no camera search, no query.
+            if (physics::World::get().colliders().empty() && !live(st.hovered) && !live(st.pressed)) return;
             if (auto sample = st.source()) update(*sample);
         });
 }
