@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "scenes/menus/DownloadProgress.h"
 #include "scenes/menus/MenuCommon.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
@@ -79,6 +80,7 @@ engine::Routine LevelSelectionMenuController::loginCheck(Json level) {
 
     auto current = std::make_shared<bool>(false);
     if (auto* game = GameService::Instance()) {
+        DownloadProgress::Watch watch;  // the overlay shows how far a download has come
         GameService::FlagResult done = [current](bool ok) { *current = ok; };
         Json record = level;
         std::string key = ConfigService::PREMIUM_LEVEL_CONTENT_PREFKEY;

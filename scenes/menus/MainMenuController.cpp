@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 #include "engine/io/Settings.h"
 #include "engine/ui/Button.h"
+#include "scenes/menus/DownloadProgress.h"
 #include "scenes/menus/MenuCommon.h"
 #include "scenes/menus/MenuScenes.h"
 #include "scenes/shell/ShellWidgets.h"
@@ -96,12 +97,15 @@ engine::Routine MainMenuController::checkCoverVersion(Json list) {
     std::string url;
     if (const Json* u = engine::jsonMember(list, "url")) url = engine::jsonText(*u).value_or("");
     auto unpacked = std::make_shared<bool>(false);
+    menus::toastInfo(messageCanvas, menus::kDownloading);
     if (auto* game = GameService::Instance()) {
+        DownloadProgress::Watch watch;  // the overlay shows how far a download has come
         GameService::FlagResult done = [unpacked](bool ok) { *unpacked = ok; };
         std::string address = url;
         std::string folder = GameService::getRootResourceFolderPath();
         co_await game->downloadAndUnzipPackage(std::move(address), std::move(folder), std::move(done));
     }
+    menus::removeToast();
     if (*unpacked) {
         Json record = Json::object();
         record["version"] = nullptr;
@@ -125,8 +129,10 @@ engine::Routine MainMenuController::checkCoverVersion(Json list) {
 engine::Routine MainMenuController::eBookRetry() {
     menus::showObject(loadingCanvas, true);
     if (retryRes.is_object()) {
+        menus::toastInfo(messageCanvas, menus::kCheckingForUpdates);
         Json kept = retryRes;
         co_await checkCoverVersion(std::move(kept));
+        menus::removeToast();
     } else {
         co_await getEBooks();
     }

@@ -19,6 +19,7 @@ namespace menus {
 // Toast texts.
 inline constexpr const char* kCheckingForUpdates = "Checking for updates";
 inline constexpr const char* kLoading = "Loading";
+inline constexpr const char* kDownloading = "Downloading...";
 
 void showObject(const engine::Ref<engine::GameObject>& g, bool on);
 // An INFO toast on the canvas (nothing when the canvas has gone).

@@ -79,7 +79,7 @@ engine::GameObject& loadingOverlay(engine::GameObject& canvas) {
     }
     track.setColor(shell::palette::card.withAlpha(0.5f));
     track.setRaycastTarget(false);
-    auto& fill = engine::UiFactory::image(bar, "Fill", {0, 35}, {640, 44});
+    auto& fill = engine::UiFactory::image(bar, "Fill", {0, 35}, {640, 44}, shell::roundedSprite());
     fill.setType(engine::Image::Type::Filled);
     fill.setFillMethod(engine::Image::FillMethod::Horizontal);
     fill.setFillAmount(0.0f);

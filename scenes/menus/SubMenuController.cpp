@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "scenes/menus/DownloadProgress.h"
 #include "scenes/menus/MenuCommon.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
@@ -171,6 +172,7 @@ engine::Routine SubMenuController::onButtonClick(Json unit) {
 
     auto current = std::make_shared<bool>(false);
     if (auto* game = GameService::Instance()) {
+        DownloadProgress::Watch watch;  // the overlay shows how far a download has come
         GameService::FlagResult done = [current](bool ok) { *current = ok; };
         Json record = unit;
         std::string key = ConfigService::PREMIUM_UNIT_COVER_PREFKEY;

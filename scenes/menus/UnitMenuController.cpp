@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "scenes/menus/DownloadProgress.h"
 #include "scenes/menus/MenuCommon.h"
 #include "scenes/menus/MenuRequests.h"
 #include "scenes/menus/MenuScenes.h"
@@ -225,6 +226,7 @@ engine::Routine UnitMenuController::CheckEReaderVersion(Json eReader) {
     auto current = std::make_shared<bool>(false);
     auto id = menus::nodeIdOf(eReader);
     if (auto* game = GameService::Instance(); game && id) {
+        DownloadProgress::Watch watch;  // the overlay shows how far a download has come
         GameService::FlagResult done = [current](bool ok) { *current = ok; };
         Json record = eReader;
         std::string key = ConfigService::EREADER_PREFKEY;
@@ -252,6 +254,7 @@ engine::Routine UnitMenuController::CheckUnitContent(Json node) {
     auto current = std::make_shared<bool>(false);
     auto id = menus::nodeIdOf(node);
     if (auto* game = GameService::Instance(); game && id) {
+        DownloadProgress::Watch watch;  // the overlay shows how far a download has come
         GameService::FlagResult done = [current](bool ok) { *current = ok; };
         Json record = node;
         std::string key = ConfigService::PREMIUM_UNIT_CONTENT_PREFKEY;

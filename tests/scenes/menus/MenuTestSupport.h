@@ -3,6 +3,7 @@
 // records every script request (by its "action"), answers from a table of replies, and serves
 // package archives that can be made to fail a number of times first. The scenes the menus lead
 // to ("PreLoadingScene", "Reader Scene", "Free Storybooks Menu") are empty arrival scenes.
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -72,7 +73,19 @@ public:
                 res.status = 500;
                 return;
             }
-            res.set_content(std::string(it->second.bytes.begin(), it->second.bytes.end()), "application/zip");
+            auto body = std::make_shared<std::string>(it->second.bytes.begin(), it->second.bytes.end());
+            if (it->second.pauseMs <= 0) {
+                res.set_content(*body, "application/zip");
+                return;
+            }
+            // A slow download: the body comes in tenths with a pause before each.
+            int pause = it->second.pauseMs;
+            res.set_content_provider(body->size(), "application/zip",
+                                     [body, pause](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+                                         size_t n = std::min(body->size() - offset, body->size() / 10 + 1);
+                                         return sink.write(body->data() + offset, n);
+                                     });
         });
         server_.set_keep_alive_max_count(1);  // stopping never waits out a kept-alive socket
         port_ = server_.bind_to_any_port("127.0.0.1");
@@ -101,6 +114,11 @@ public:
         std::lock_guard<std::mutex> l(m_);
         files_[name] = {std::move(bytes), failFirst};
     }
+    // A package that comes slowly: a tenth of it every pauseMs.
+    void slowFile(const std::string& name, Bytes bytes, int pauseMs) {
+        std::lock_guard<std::mutex> l(m_);
+        files_[name] = {std::move(bytes), 0, pauseMs};
+    }
     std::vector<Request> requests(const std::string& action) {
         std::lock_guard<std::mutex> l(m_);
         std::vector<Request> out;
@@ -118,6 +136,7 @@ private:
     struct File {
         Bytes bytes;
         int failuresLeft = 0;
+        int pauseMs = 0;
     };
     httplib::Server server_;
     int port_ = 0;

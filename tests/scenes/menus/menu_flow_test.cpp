@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "scenes/menus/DownloadProgress.h"
 #include "scenes/menus/MainMenuController.h"
 
 using menutest::Json;
@@ -222,6 +223,31 @@ TEST_F(MenuFlow, TheEReadersRetryChecksTheSameBookAgainThenOpensTheReader) {
     EXPECT_EQ(game().last_scene, kUnitMenuScene);
     EXPECT_TRUE(engine::files::isFile(root() + "1003/1_1.png"));
     EXPECT_EQ(engine::Settings::getString(ConfigService::EREADER_PREFKEY), R"({"1003":{"version":2}})");
+}
+
+TEST_F(MenuFlow, APackageDownloadShowsHowFarItHasCome) {
+    game().selected_Level_Obj = {{"id", 3}};
+    game().all_Unit_In_Current_Level_Obj = Json::array({node(30, 1)});
+    server.replyData("get_free_activities", Json::array({{{"id", 301}, {"type", 41}}}));
+    // A package with a big picture that does not pack small, sent a tenth at a time.
+    menutest::Bytes noise(200000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+    server.slowFile("30.zip", menutest::zipOf({{"noise.bin", noise}}), 60);
+    ASSERT_TRUE(open(kSubMenuScene));
+    ASSERT_EQ(click("Unit_1/Cover"), "");
+
+    ASSERT_TRUE(until([&] { return active("Download Progress"); }));
+    std::string text = driver.textOf("Progress Text").value_or("");
+    EXPECT_EQ(text.rfind("Downloading... ", 0), 0u) << text;
+    EXPECT_NE(text, "Downloading... 100%");
+    EXPECT_EQ(toastText(), "Downloading...");
+    ASSERT_TRUE(arriveAt(kUnitMenuScene));
+}
+
+TEST(DownloadProgressLabel, ShowsWholePercentsClampedToTheRange) {
+    EXPECT_EQ(DownloadProgress::labelFor(0.0f), "Downloading... 0%");
+    EXPECT_EQ(DownloadProgress::labelFor(0.427f), "Downloading... 42%");
+    EXPECT_EQ(DownloadProgress::labelFor(1.5f), "Downloading... 100%");
 }
 
 }  // namespace
