@@ -37,6 +37,8 @@ public:
     void onLevelRetryClicked();
 
     engine::Routine getEBooks();
+    // Opens the storybook shelf once the cover package is in the content store: it is fetched
+    // unless "EBook_Cover_Version" records the list's version or a newer one.
     engine::Routine checkCoverVersion(engine::Json list);
     engine::Routine getLevelList();
     engine::Routine eBookRetry();
