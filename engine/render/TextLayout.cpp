@@ -377,7 +377,7 @@ std::string TextLayout::linkIdAt(const glm::vec2& p) const {
 }
 
 void TextLayout::buildMesh(const glm::mat4& model, float pixelsPerUnit, const Color& tint,
-                           std::vector<TextMeshPart>& out) const {
+                           std::vector<TextDrawPart>& out) const {
     out.clear();
     if (!style_.font || chars_.empty()) return;
     const float size = style_.fontSize;

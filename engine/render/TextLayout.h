@@ -79,7 +79,7 @@ struct LinkInfo {
 };
 
 // Quads of one atlas page, ready for a RenderQueue.
-struct TextMeshPart {
+struct TextDrawPart {
     TexturePtr texture;
     std::vector<Vertex> vertices;
 };
@@ -118,7 +118,7 @@ public:
     // Vertices of the visible characters, transformed by model; glyphs are drawn at a pixel size
     // for pixelsPerUnit screen pixels per layout unit. tint multiplies the vertex colours.
     void buildMesh(const glm::mat4& model, float pixelsPerUnit, const Color& tint,
-                   std::vector<TextMeshPart>& out) const;
+                   std::vector<TextDrawPart>& out) const;
 
 private:
     std::string text_;

@@ -71,7 +71,7 @@ private:
     TextStyle style_;
     TextLayout layout_;
     bool layoutDirty_ = true;
-    std::vector<TextMeshPart> mesh_;
+    std::vector<TextDrawPart> mesh_;
 };
 
 }  // namespace engine

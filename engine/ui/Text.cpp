@@ -248,7 +248,7 @@ bool Text::outdatedForScale() const {
 void Text::populateMesh(UiMesh& out) {
     const TextLayout& L = layout();
     builtPixelsPerUnit_ = pixelsPerUnit();
-    std::vector<TextMeshPart> parts;
+    std::vector<TextDrawPart> parts;
     glm::vec2 c = rectCenter();
     L.buildMesh(glm::translate(glm::mat4(1.0f), glm::vec3(c, 0.0f)), builtPixelsPerUnit_, tint(), parts);
     for (auto& p : parts) out.parts.push_back({p.texture, Material::Text, std::move(p.vertices)});

@@ -200,7 +200,7 @@ TEST_F(GlRender, TextDrawsGlyphsFromTheAtlas) {
     style.horizontal = HorizontalAlignment::Center;
     style.vertical = VerticalAlignment::Middle;
     TextLayout t = TextLayout::build("H", style);
-    std::vector<TextMeshPart> parts;
+    std::vector<TextDrawPart> parts;
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(W / 2, H / 2, 0));
     t.buildMesh(model, 1.0f, Color::white(), parts);
     ASSERT_EQ(parts.size(), 1u);

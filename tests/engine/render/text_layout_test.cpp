@@ -208,7 +208,7 @@ TEST_F(TextLayoutTest, MeshHasFourVerticesPerVisibleCharacterWithItsColours) {
     s.color = Color::black();
     TextLayout t = TextLayout::build("a b", s);
     t.setCharacterColor(2, Color32(255, 0, 0, 255));
-    std::vector<TextMeshPart> parts;
+    std::vector<TextDrawPart> parts;
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(100, 0, 0));
     t.buildMesh(model, 4.0f, Color::white(), parts);
     ASSERT_EQ(parts.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(TextLayoutTest, OutlineWidensTheDrawnQuadsAndCarriesItsColour) {
     s.outlineColor = Color::parseHtml("#FFFF00FF").value();
     TextLayout outlined = TextLayout::build("o", s);
     EXPECT_EQ(plain.bounds(), outlined.bounds()) << "the outline does not change the layout";
-    std::vector<TextMeshPart> a, b;
+    std::vector<TextDrawPart> a, b;
     plain.buildMesh(glm::mat4(1.0f), 2.0f, Color::white(), a);
     outlined.buildMesh(glm::mat4(1.0f), 2.0f, Color::white(), b);
     ASSERT_EQ(a.size(), 1u);
