@@ -28,47 +28,12 @@
 #include "services/HttpService.h"
 #include "services/Singleton.h"
 #include "services/UserService.h"
+#include "support/LocalWebService.h"
 #include "support/Pump.h"
 
 namespace {
 
 using engine::Json;
-
-// The local web service on a free port with a data folder of its own.
-class LocalWebService {
-public:
-    LocalWebService() {
-        dataDir_ = engine::testkit::makeTempFolder("lumora-menus-devserver");
-        devserver::DevServerOptions o;
-        o.dataDir = dataDir_;
-        o.threads = 8;
-        o.adminKey = "menus-admin-key";
-        server_ = std::make_unique<devserver::DevServer>(o);
-        started_ = server_->start();
-        if (started_) ConfigService::setServerAddress(server_->baseUrl());
-    }
-    ~LocalWebService() {
-        // A fresh transport closes the kept-alive connections, so the server stops at once.
-        engine::net::HttpClient::shared().setTransport(engine::net::makeCurlTransport());
-        server_.reset();
-        ConfigService::setServerAddress(ConfigService::DEFAULT_SERVER_ADDRESS);
-        engine::files::removeTree(dataDir_);
-    }
-    bool started() const { return started_; }
-    devserver::DevServer& server() { return *server_; }
-    // A fault that stays until cleared.
-    void fault(const std::string& target, devserver::FaultKind kind) {
-        devserver::Fault f;
-        f.target = target;
-        f.kind = kind;
-        server_->faults().add(f);
-    }
-
-private:
-    std::string dataDir_;
-    std::unique_ptr<devserver::DevServer> server_;
-    bool started_ = false;
-};
 
 class MenusOnDevServer : public ::testing::Test {
 protected:
@@ -113,7 +78,7 @@ protected:
     }
     int savedVersions(const std::string& record) { return logs.count("Saving Pref: " + record); }
 
-    LocalWebService web;
+    testsupport::LocalWebService web;
     engine::testkit::TestEngine te;
     engine::UiTestDriver driver;
     std::shared_ptr<engine::MemorySecretStore> secrets;

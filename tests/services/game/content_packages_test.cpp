@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "DevServerSupport.h"
+#include "support/LocalWebService.h"
 #include "GameTestSupport.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -251,7 +251,7 @@ protected:
     }
 
     engine::testkit::TestEngine te;
-    gametest::LocalWebService web;
+    testsupport::LocalWebService web;
     Json unit;
 };
 
@@ -304,13 +304,13 @@ TEST_F(VersionCheck, StateTable) {
              return u;
          },
          false, false, "Download Failed", [&] { return recordOf(n - 1); }},
-        {"HTTP error", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault(devserver::FaultKind::Http500); },
+        {"HTTP error", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault("files", devserver::FaultKind::Http500, 1); },
          same, false, false, "Download Failed", [&] { return recordOf(n - 1); }},
-        {"truncated download", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault(devserver::FaultKind::Truncate); },
+        {"truncated download", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault("files", devserver::FaultKind::Truncate, 1); },
          same, false, false, "Download Failed", [&] { return recordOf(n - 1); }},
-        {"corrupt archive", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault(devserver::FaultKind::Corrupt); },
+        {"corrupt archive", [&] { engine::Settings::setString(key, recordOf(n - 1)); web.fault("files", devserver::FaultKind::Corrupt, 1); },
          same, false, false, "Download Failed", [&] { return recordOf(n - 1); }},
-        {"HTML page", [&] { engine::Settings::deleteKey(key); web.fault(devserver::FaultKind::Html); }, same, false,
+        {"HTML page", [&] { engine::Settings::deleteKey(key); web.fault("files", devserver::FaultKind::Html, 1); }, same, false,
          false, "Download Failed", [] { return std::string(); }},
     };
     for (const auto& r : rows) {
@@ -334,7 +334,7 @@ TEST_F(VersionCheck, StateTable) {
 
 TEST_F(VersionCheck, UpdateRequiredIsShownWhileItDownloads) {
     engine::Settings::setString(ConfigService::PREMIUM_UNIT_COVER_PREFKEY, recordOf(0));
-    web.fault(devserver::FaultKind::Delay, 1, 300);
+    web.fault("files", devserver::FaultKind::Delay, 1, 300);
     auto* canvas = te.find("Canvas");
     std::optional<bool> got;
     auto c = canvas->get<Caller>()->startCoroutine(GameService::Instance()->checkVersionUsingKey(
@@ -350,7 +350,7 @@ TEST_F(VersionCheck, UpdateRequiredIsShownWhileItDownloads) {
 
 TEST_F(VersionCheck, ACallerWhoseSceneClosedIsNotCalledBack) {
     engine::Settings::deleteKey(ConfigService::PREMIUM_UNIT_COVER_PREFKEY);
-    web.fault(devserver::FaultKind::Delay, 1, 300);
+    web.fault("files", devserver::FaultKind::Delay, 1, 300);
     auto* canvas = te.find("Canvas");
     int calls = 0;
     canvas->get<Caller>()->startCoroutine(GameService::Instance()->checkVersionUsingKey(

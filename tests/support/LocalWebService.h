@@ -1,8 +1,7 @@
 #pragma once
-// The local web service started in-process on a free port with a data folder of its own, for the
-// game service's end-to-end checks of the real protocol and packages.
-#include <gtest/gtest.h>
-
+// The local web service started in-process on a free port with a data folder of its own, for
+// end-to-end checks of the real protocol and packages. The app's server address points at it
+// while it lives.
 #include <memory>
 #include <string>
 
@@ -12,12 +11,12 @@
 #include "engine/testing/TestEngine.h"
 #include "services/ConfigService.h"
 
-namespace gametest {
+namespace testsupport {
 
 class LocalWebService {
 public:
     LocalWebService() {
-        dataDir_ = engine::testkit::makeTempFolder("lumora-game-devserver");
+        dataDir_ = engine::testkit::makeTempFolder("lumora-devserver");
         devserver::DevServerOptions o;
         o.dataDir = dataDir_;
         o.threads = 8;
@@ -34,13 +33,17 @@ public:
         ConfigService::setServerAddress(ConfigService::DEFAULT_SERVER_ADDRESS);
         engine::files::removeTree(dataDir_);
     }
+    LocalWebService(const LocalWebService&) = delete;
+    LocalWebService& operator=(const LocalWebService&) = delete;
+
     bool started() const { return started_; }
     devserver::DevServer& server() { return *server_; }
 
-    // The next `count` package downloads meet the fault.
-    void fault(devserver::FaultKind kind, int count = 1, int delayMs = 0) {
+    // The next `count` requests to `target` ("files", a script name, "all") meet the fault;
+    // a count of -1 keeps it until cleared.
+    void fault(const std::string& target, devserver::FaultKind kind, int count = -1, int delayMs = 0) {
         devserver::Fault f;
-        f.target = "files";
+        f.target = target;
         f.kind = kind;
         f.delayMs = delayMs;
         f.remaining = count;
@@ -53,4 +56,4 @@ private:
     bool started_ = false;
 };
 
-}  // namespace gametest
+}  // namespace testsupport
