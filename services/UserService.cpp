@@ -255,14 +255,12 @@ engine::Routine UserService::sendLoginOTPSMS(std::string phone_number, Result a_
 }
 
 engine::Routine UserService::ActivateAccount(Result a_result) {
-    Json body = roleRequest("active_account");
-    Reply reply = std::make_shared<std::optional<Json>>();
-    std::string url = getAPIURL();
-    co_await send(std::move(body), std::move(url), reply);
-    if (!*reply) co_return;
-    std::optional<Json> result;
-    if (codeText(**reply) == ConfigService::HTTP_CODE_FB_OK) result = (**reply)["code"];
-    if (a_result) a_result(result);
+    Pick pick = [](const Json& r) -> std::optional<Json> {
+        if (codeText(r) == ConfigService::HTTP_CODE_FB_OK) return r.at("code");
+        return std::nullopt;
+    };
+    std::string action = "active_account";
+    co_await runRoleAction(std::move(action), Json::object(), std::move(pick), std::move(a_result));
 }
 
 void UserService::logout() {
@@ -293,33 +291,26 @@ engine::Routine UserService::runRoleAction(std::string action, Json members, Pic
 }
 
 engine::Routine UserService::getSchoolLessonsList(Result a_result, int class_id) {
-    Json body = roleRequest("get_school_lessons_list");
-    if (class_id > 0) body["class_id"] = class_id;
-    Reply reply = std::make_shared<std::optional<Json>>();
-    std::string url = getAPIURL();
-    co_await send(std::move(body), std::move(url), reply);
-    if (!*reply) co_return;
-    const Json res = **reply;
-    engine::log(engine::jsonDump(res));
-
-    std::optional<Json> result;
-    const Json* data = member(res, "data");
-    const std::string code = codeText(res);
-    if (code == ConfigService::ERR_CODE_FAILED_TO_CONNECT) {
-        // No connection: none.
-    } else if (data && data->is_array()) {
-        engine::log("return JArray");
-        // An empty list is "no lessons", not a failure.
-        if (data->empty())
-            result = Json::array();
-        else
-            result = HttpService::processNodeTreeArray(*data, user_type_id == ConfigService::UT_PARENT);
-    } else if (!code.empty() && code != ConfigService::HTTP_CODE_FB_OK) {
+    Json members = Json::object();
+    if (class_id > 0) members["class_id"] = class_id;
+    bool byTime = user_type_id == ConfigService::UT_PARENT;
+    Pick pick = [byTime](const Json& res) -> std::optional<Json> {
+        engine::log(engine::jsonDump(res));
+        const Json* data = member(res, "data");
+        const std::string code = codeText(res);
+        if (code == ConfigService::ERR_CODE_FAILED_TO_CONNECT) return std::nullopt;  // no connection
+        if (data && data->is_array()) {
+            engine::log("return JArray");
+            // An empty list is "no lessons", not a failure.
+            if (data->empty()) return Json::array();
+            return HttpService::processNodeTreeArray(*data, byTime);
+        }
         // A refusal with its messages is a failure, not an empty list.
-    } else {
-        result = Json::array();
-    }
-    if (a_result) a_result(result);
+        if (!code.empty() && code != ConfigService::HTTP_CODE_FB_OK) return std::nullopt;
+        return Json::array();
+    };
+    std::string action = "get_school_lessons_list";
+    co_await runRoleAction(std::move(action), std::move(members), std::move(pick), std::move(a_result));
 }
 
 engine::Routine UserService::getSchoolLessonsNode(long long node_id, Result a_result) {
